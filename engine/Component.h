@@ -1,0 +1,106 @@
+#pragma once
+
+#include "engine/Math.h"
+#include "engine/Ref.h"
+#include "engine/Registry.h"
+#include "engine/Routine.h"
+#include "engine/Value.h"
+
+#include <string>
+#include <string_view>
+
+namespace dt {
+
+class App;
+class Collider;
+class GameObject;
+class Scheduler;
+struct Transform;
+
+// A contact between two solid colliders, as the receiving side sees it.
+struct Collision {
+    Collider* collider = nullptr;     // the other collider
+    GameObject* gameObject = nullptr; // the other collider's object
+    Vec3 relativeVelocity{0};
+    Vec3 point{0};
+    Vec3 normal{0};
+};
+
+class Component : public Tracked {
+public:
+    Component() = default;
+    ~Component() override = default;
+
+    GameObject& gameObject() const { return *object_; }
+    Transform& transform() const;
+    App& app() const;
+    const TypeInfo* typeInfo() const { return type_; }
+    // The registered name, or "" for a type nobody registered.
+    std::string_view typeName() const;
+
+    bool enabled() const { return enabled_; }
+    void setEnabled(bool on);
+    // Active and enabled: what the frame hooks require.
+    bool isActiveAndEnabled() const;
+    bool isDestroyed() const { return marked_; }
+
+    // Lifecycle hooks.
+    virtual void awake() {}
+    virtual void onEnable() {}
+    virtual void start() {}
+    virtual void fixedUpdate() {}
+    virtual void update() {}
+    virtual void lateUpdate() {}
+    virtual void onGUI() {}
+    virtual void onDisable() {}
+    virtual void onDestroy() {}
+    virtual void onApplicationQuit() {}
+    // Contact and touch hooks reach disabled components too.
+    virtual void onTriggerEnter(Collider&) {}
+    virtual void onTriggerStay(Collider&) {}
+    virtual void onTriggerExit(Collider&) {}
+    virtual void onCollisionEnter(const Collision&) {}
+    virtual void onTap() {}
+
+    // Routines. A routine ends when this object becomes inactive or this component is destroyed;
+    // disabling the component does not end it.
+    void startRoutine(Routine r);
+    void startRoutine(std::string name, Routine r);
+    // Starts a registered routine by name; false if this type has none of that name (or the
+    // object is inactive, where nothing can start).
+    bool startRoutine(std::string_view name, const Arg& arg = {});
+    void stopRoutine(std::string_view name);
+    void stopAllRoutines();
+    bool isRunning(std::string_view name) const;
+
+    // Calls a registered parameterless operation by name after `delay` seconds of scaled time,
+    // then every `period` seconds when period > 0. Goes on while disabled.
+    void invoke(std::string name, double delay);
+    void invokeRepeating(std::string name, double delay, double period);
+    void cancelInvoke(std::string_view name);   // empty: all of this component's
+    bool isInvoking(std::string_view name) const;
+
+    // Runs a registered operation or starts a registered routine of this component by name.
+    bool call(std::string_view name, const Arg& arg = {});
+
+    // Engine internals.
+    bool runnable() const { return runnable_; }
+    bool started() const { return started_; }
+
+private:
+    friend class GameObject;
+    friend class ObjectSet;
+    friend class App;
+
+    void refreshRunnable();
+
+    GameObject* object_ = nullptr;
+    const TypeInfo* type_ = nullptr;
+    bool enabled_ = true;
+    bool awoken_ = false;
+    bool started_ = false;
+    bool marked_ = false;
+    bool runnable_ = false;   // enabled, started, active in hierarchy and not marked
+};
+
+} // namespace dt

@@ -1,0 +1,45 @@
+#pragma once
+
+#include "engine/Registry.h"
+#include "engine/Scene.h"
+
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace dt {
+
+class App;
+
+// One problem found in a file from outside: the file, the place in it (a JSON pointer, or
+// "line N" for scripts) and the reason.
+struct LoadProblem {
+    std::string file;
+    std::string where;
+    std::string reason;
+    // "file: where: reason"
+    std::string text() const;
+};
+
+struct SceneLoadResult {
+    std::unique_ptr<Scene> scene;          // null when there was any problem
+    std::vector<LoadProblem> problems;     // every problem found, not only the first
+};
+
+// Reads, checks and builds a scene file. The objects are made with activation held back; the app
+// wakes them when the scene is installed (App::setScene). A broken file is rejected whole.
+SceneLoadResult loadSceneFile(App& app, const std::string& path, int buildIndex);
+SceneLoadResult loadSceneText(App& app, std::string_view text, const std::string& fileLabel, int buildIndex);
+
+// The build list: a JSON array of scene file names relative to the list's own folder. Returns the
+// resolved paths; problems name the list file and the entry.
+std::vector<std::string> loadBuildList(const std::string& path, std::vector<LoadProblem>& problems);
+
+// Builds a copy of a template under `parent` (or as a root), awake at once when active.
+GameObject* buildTemplate(App& app, const Template& t, GameObject* parent, const Vec3* position, const Quat* rotation);
+
+// Fills the app's seams: scene loading by build index and template copies.
+void installSceneLoader(App& app);
+
+} // namespace dt

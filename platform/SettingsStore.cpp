@@ -1,0 +1,351 @@
+#include "platform/SettingsStore.h"
+
+#include <cerrno>
+#include <climits>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <set>
+
+#include <fcntl.h>
+#include <pwd.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <nlohmann/json.hpp>
+
+namespace dt {
+
+namespace {
+
+namespace fs = std::filesystem;
+using nlohmann::json;
+
+// The game stores a handful of keys; anything this large is not ours.
+constexpr off_t kMaxFileSize = 1 << 20;
+constexpr int kMaxBrokenCopies = 1000;
+
+// Quoted and escaped, so that a message stays on one line whatever the text holds.
+std::string inQuotes(std::string_view text) {
+    return json(std::string(text)).dump(-1, ' ', false, json::error_handler_t::replace);
+}
+
+std::string errnoText(int err) { return std::strerror(err); }
+
+enum class ReadResult { Ok, Missing, NotAFile, Failed };
+
+ReadResult readFile(const std::string& path, std::string& bytes, std::string& reason) {
+    // O_NONBLOCK: a FIFO at the path must not hang the game.
+    int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) {
+        if (errno == ENOENT) {
+            return ReadResult::Missing;
+        }
+        reason = "cannot be opened: " + errnoText(errno);
+        return ReadResult::Failed;
+    }
+    struct stat st {};
+    if (::fstat(fd, &st) != 0) {
+        reason = "cannot be examined: " + errnoText(errno);
+        ::close(fd);
+        return ReadResult::Failed;
+    }
+    if (!S_ISREG(st.st_mode)) {
+        ::close(fd);
+        reason = "not a regular file";
+        return ReadResult::NotAFile;
+    }
+    if (st.st_size > kMaxFileSize) {
+        ::close(fd);
+        reason = "too large (" + std::to_string(st.st_size) + " bytes)";
+        return ReadResult::Failed;
+    }
+    bytes.clear();
+    char buffer[4096];
+    for (;;) {
+        ssize_t n = ::read(fd, buffer, sizeof buffer);
+        if (n < 0 && errno == EINTR) {
+            continue;
+        }
+        if (n < 0) {
+            reason = "cannot be read: " + errnoText(errno);
+            ::close(fd);
+            return ReadResult::Failed;
+        }
+        if (n == 0) {
+            break;
+        }
+        bytes.append(buffer, static_cast<size_t>(n));
+        if (bytes.size() > static_cast<size_t>(kMaxFileSize)) {
+            reason = "too large";
+            ::close(fd);
+            return ReadResult::Failed;
+        }
+    }
+    ::close(fd);
+    return ReadResult::Ok;
+}
+
+std::string shortDump(const json& value) {
+    std::string text = value.dump(-1, ' ', false, json::error_handler_t::replace);
+    if (text.size() > 40) {
+        text = text.substr(0, 37) + "...";
+    }
+    return text;
+}
+
+bool parseValues(const std::string& bytes, SettingsStore::Values& out, std::string& reason) {
+    if (bytes.find_first_not_of(" \t\r\n") == std::string::npos) {
+        reason = "the file is empty";
+        return false;
+    }
+    // A key given twice would silently lose one of its values.
+    std::set<std::string> seen;
+    std::optional<std::string> duplicate;
+    auto onEvent = [&](int depth, json::parse_event_t event, json& parsed) {
+        if (event == json::parse_event_t::key && depth == 1 && !duplicate) {
+            std::string key = parsed.get<std::string>();
+            if (!seen.insert(key).second) {
+                duplicate = key;
+            }
+        }
+        return true;
+    };
+    json doc;
+    try {
+        doc = json::parse(bytes, onEvent);
+    } catch (const json::exception& e) {
+        // Drop the library's "[json.exception.parse_error.101] " prefix.
+        std::string what = e.what();
+        size_t end = what.find("] ");
+        reason = end == std::string::npos ? what : what.substr(end + 2);
+        return false;
+    }
+    if (!doc.is_object()) {
+        reason = std::string("the file holds a JSON ") + doc.type_name() + ", not an object";
+        return false;
+    }
+    if (duplicate) {
+        reason = "key " + inQuotes(*duplicate) + " appears more than once";
+        return false;
+    }
+    for (const auto& [key, value] : doc.items()) {
+        if (!value.is_number_integer()) {
+            reason = "the value of " + inQuotes(key) + " is not an integer: " + shortDump(value);
+            return false;
+        }
+        bool inRange = value.is_number_unsigned()
+                           ? value.get<std::uint64_t>() <= static_cast<std::uint64_t>(INT_MAX)
+                           : value.get<std::int64_t>() >= INT_MIN && value.get<std::int64_t>() <= INT_MAX;
+        if (!inRange) {
+            reason = "the value of " + inQuotes(key) + " is out of range: " + shortDump(value);
+            return false;
+        }
+        out.emplace(key, value.get<int>());
+    }
+    return true;
+}
+
+// Moves `path` to the first free name of `<path>.broken`, `<path>.broken.1`, ... without ever
+// replacing an earlier copy. Returns the name used, or nothing with `reason` set.
+std::optional<std::string> moveAside(const std::string& path, std::string& reason) {
+    for (int i = 0; i < kMaxBrokenCopies; ++i) {
+        std::string target = path + ".broken" + (i == 0 ? "" : "." + std::to_string(i));
+        if (::renameat2(AT_FDCWD, path.c_str(), AT_FDCWD, target.c_str(), RENAME_NOREPLACE) == 0) {
+            return target;
+        }
+        if (errno == EEXIST) {
+            continue;
+        }
+        if (errno != EINVAL && errno != ENOSYS) {
+            reason = errnoText(errno);
+            return std::nullopt;
+        }
+        // The file system cannot rename without replacing: look first.
+        struct stat st {};
+        if (::lstat(target.c_str(), &st) == 0) {
+            continue;
+        }
+        if (std::rename(path.c_str(), target.c_str()) == 0) {
+            return target;
+        }
+        reason = errnoText(errno);
+        return std::nullopt;
+    }
+    reason = "too many earlier copies";
+    return std::nullopt;
+}
+
+bool writeAll(int fd, const std::string& text) {
+    size_t done = 0;
+    while (done < text.size()) {
+        ssize_t n = ::write(fd, text.data() + done, text.size() - done);
+        if (n < 0 && errno == EINTR) {
+            continue;
+        }
+        if (n < 0) {
+            return false;
+        }
+        done += static_cast<size_t>(n);
+    }
+    return true;
+}
+
+} // namespace
+
+SettingsStore::SettingsStore() = default;
+
+SettingsStore::SettingsStore(std::string path) : path_(std::move(path)), inMemory_(false) {}
+
+std::optional<std::string> SettingsStore::load() {
+    values_.clear();
+    saveRefused_.reset();
+    if (inMemory_) {
+        return std::nullopt;
+    }
+    if (path_.empty()) {
+        saveRefused_ = "no settings file name given";
+        return "settings file: no file name given; starting from defaults, settings will not be saved";
+    }
+
+    std::string bytes;
+    std::string reason;
+    ReadResult result = readFile(path_, bytes, reason);
+    if (result == ReadResult::Missing) {
+        return std::nullopt;
+    }
+    if (result == ReadResult::Ok && parseValues(bytes, values_, reason)) {
+        return std::nullopt;
+    }
+    values_.clear();
+
+    std::string head = "settings file " + inQuotes(path_) + ": " + reason + "; starting from defaults";
+    if (result == ReadResult::NotAFile) {
+        // Not ours to move or replace.
+        saveRefused_ = inQuotes(path_) + " is not a regular file";
+        return head + ", settings will not be saved";
+    }
+    std::string moveReason;
+    if (std::optional<std::string> copy = moveAside(path_, moveReason)) {
+        return head + ", the file was moved to " + inQuotes(*copy);
+    }
+    // Saving now would replace the only copy of the user's file.
+    saveRefused_ = inQuotes(path_) + " could not be moved aside (" + moveReason + ")";
+    return head + "; it could not be moved aside (" + moveReason + "), so settings will not be saved";
+}
+
+int SettingsStore::getInt(std::string_view key, int defaultValue) const {
+    auto it = values_.find(key);
+    return it == values_.end() ? defaultValue : it->second;
+}
+
+bool SettingsStore::hasKey(std::string_view key) const { return values_.find(key) != values_.end(); }
+
+void SettingsStore::setInt(std::string_view key, int value) {
+    std::string name(key);
+    values_.insert_or_assign(name, value);
+    save();
+    if (onWrite) {
+        onWrite(name, value);
+    }
+}
+
+void SettingsStore::deleteKey(std::string_view key) {
+    auto it = values_.find(key);
+    if (it == values_.end()) {
+        return;
+    }
+    values_.erase(it);
+    save();
+}
+
+void SettingsStore::deleteAll() {
+    values_.clear();
+    save();
+}
+
+void SettingsStore::save() {
+    if (inMemory_) {
+        return;
+    }
+    auto fail = [this](const std::string& reason) {
+        lastError_ = "cannot save settings to " + inQuotes(path_) + ": " + reason;
+    };
+    if (saveRefused_) {
+        fail(*saveRefused_);
+        return;
+    }
+
+    json doc = json::object();
+    for (const auto& [key, value] : values_) {
+        doc[key] = value;
+    }
+    std::string text = doc.dump(2, ' ', false, json::error_handler_t::replace) + "\n";
+
+    fs::path dir = fs::path(path_).parent_path();
+    if (dir.empty()) {
+        dir = ".";
+    }
+    std::error_code ec;
+    fs::create_directories(dir, ec);
+    if (ec) {
+        fail("cannot create the folder " + inQuotes(dir.string()) + ": " + ec.message());
+        return;
+    }
+
+    // Unique per process, so two programs saving the same file never write into one temporary file.
+    std::string tmp = path_ + ".tmp" + std::to_string(::getpid());
+    int fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+    if (fd < 0) {
+        fail("cannot create " + inQuotes(tmp) + ": " + errnoText(errno));
+        return;
+    }
+    if (!writeAll(fd, text) || ::fsync(fd) != 0) {
+        int err = errno;
+        ::close(fd);
+        ::unlink(tmp.c_str());
+        fail("cannot write " + inQuotes(tmp) + ": " + errnoText(err));
+        return;
+    }
+    if (::close(fd) != 0) {
+        int err = errno;
+        ::unlink(tmp.c_str());
+        fail("cannot write " + inQuotes(tmp) + ": " + errnoText(err));
+        return;
+    }
+    if (std::rename(tmp.c_str(), path_.c_str()) != 0) {
+        int err = errno;
+        ::unlink(tmp.c_str());
+        fail("cannot replace the file: " + errnoText(err));
+        return;
+    }
+    // Makes the rename itself survive a power cut; the content is already safe either way.
+    int dirFd = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (dirFd >= 0) {
+        ::fsync(dirFd);
+        ::close(dirFd);
+    }
+    lastError_.reset();
+}
+
+std::string defaultSettingsPath() {
+    // Relative values of XDG_STATE_HOME are to be ignored.
+    const char* state = std::getenv("XDG_STATE_HOME");
+    if (state != nullptr && state[0] == '/') {
+        return (fs::path(state) / "downtown" / "prefs.json").string();
+    }
+    std::string home;
+    if (const char* env = std::getenv("HOME"); env != nullptr && env[0] != '\0') {
+        home = env;
+    } else if (const passwd* pw = ::getpwuid(::getuid()); pw != nullptr && pw->pw_dir != nullptr) {
+        home = pw->pw_dir;
+    }
+    if (home.empty()) {
+        return {};
+    }
+    return (fs::path(home) / ".local" / "state" / "downtown" / "prefs.json").string();
+}
+
+} // namespace dt

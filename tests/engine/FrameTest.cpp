@@ -1,0 +1,124 @@
+#include "tests/engine/CoreFixture.h"
+
+#include <gtest/gtest.h>
+
+namespace dt::test {
+namespace {
+
+// Starts a routine and a delayed call at its first frame.
+class Starter : public Recorder {
+public:
+    static constexpr std::string_view kTypeName = "Starter";
+    static void describe(TypeBuilder<Starter>& t)
+    {
+        t.op("Tick", &Recorder::Tick);
+        t.routine("Loop", &Recorder::Loop);
+    }
+    void start() override
+    {
+        Recorder::start();
+        startRoutine("Loop");
+        invoke("Tick", 0);
+    }
+};
+
+std::shared_ptr<const Registry> frameRegistry()
+{
+    auto r = std::make_shared<Registry>();
+    r->add<Recorder>();
+    r->add<Starter>();
+    return r;
+}
+
+struct World {
+    std::vector<std::string> journal;
+    App app{frameRegistry(), quietOptions()};
+
+    Recorder* add(Scene& scene, const std::string& label, std::unique_ptr<Recorder> c = nullptr)
+    {
+        GameObject* o = scene.objects.create(label);
+        if (!c) c = std::make_unique<Recorder>();
+        c->label = label;
+        c->journal = &journal;
+        return static_cast<Recorder*>(o->addComponent(std::move(c)));
+    }
+};
+
+TEST(Frame, HooksRoutinesAndCallsRunInFrameOrder)
+{
+    World w;
+    auto scene = std::make_unique<Scene>(w.app);
+    w.app.suspendActivation();
+    w.add(*scene, "a", std::make_unique<Starter>());
+    w.add(*scene, "b");
+    w.app.resumeActivation();
+    w.app.setScene(std::move(scene));
+    EXPECT_EQ(w.journal, (std::vector<std::string>{"a.awake", "a.onEnable", "b.awake", "b.onEnable"}));
+    w.journal.clear();
+
+    w.app.frame();   // 1/60 s of scaled time: not yet a whole fixed step
+    EXPECT_EQ(w.journal, (std::vector<std::string>{"a.start", "a.Loop", "b.start", "a.update", "b.update", "a.Tick",
+                                                   "a.lateUpdate", "b.lateUpdate", "a.onGUI", "b.onGUI"}));
+    w.journal.clear();
+
+    w.app.frame();   // 2/60 s: one fixed step of 0.02 s
+    EXPECT_EQ(w.journal, (std::vector<std::string>{"a.fixedUpdate", "b.fixedUpdate", "a.update", "b.update", "a.Loop",
+                                                   "a.lateUpdate", "b.lateUpdate", "a.onGUI", "b.onGUI"}));
+}
+
+TEST(Frame, FixedStepsFollowScaledTimeAndStopAtTimeScaleZero)
+{
+    World w;
+    auto scene = std::make_unique<Scene>(w.app);
+    Recorder* r = w.add(*scene, "r");
+    w.app.setScene(std::move(scene));
+    auto fixedSteps = [&] { return std::count(w.journal.begin(), w.journal.end(), "r.fixedUpdate"); };
+
+    w.app.runFrames(60);   // one second: 50 steps
+    EXPECT_EQ(fixedSteps(), 50);
+    w.app.time().setTimeScale(0);
+    w.app.runFrames(60);
+    EXPECT_EQ(fixedSteps(), 50);
+    EXPECT_EQ(std::count(w.journal.begin(), w.journal.end(), "r.update"), 120);
+    (void)r;
+}
+
+TEST(Frame, StartRunsInSceneOrderWhateverTheOrderOfActivation)
+{
+    World w;
+    auto scene = std::make_unique<Scene>(w.app);
+    Recorder* first = w.add(*scene, "first");
+    Recorder* second = w.add(*scene, "second");
+    first->gameObject().setActive(false);
+    w.app.setScene(std::move(scene));
+    w.app.frame();
+    w.journal.clear();
+    second->gameObject().setActive(false);
+    second->gameObject().setActive(true);
+    first->gameObject().setActive(true);
+    w.app.frame();
+    auto pos = [&](const std::string& s) { return std::find(w.journal.begin(), w.journal.end(), s) - w.journal.begin(); };
+    // "second" had started already; "first" starts now.
+    EXPECT_LT(pos("first.start"), pos("first.update"));
+    EXPECT_EQ(std::count(w.journal.begin(), w.journal.end(), "second.start"), 0);
+}
+
+TEST(Frame, DisabledComponentsGetNoFrameHooks)
+{
+    World w;
+    auto scene = std::make_unique<Scene>(w.app);
+    w.app.suspendActivation();
+    Recorder* r = w.add(*scene, "r");
+    r->setEnabled(false);
+    w.app.resumeActivation();
+    w.app.setScene(std::move(scene));
+    w.app.runFrames(3);
+    EXPECT_EQ(w.journal, (std::vector<std::string>{"r.awake"}));
+    r->setEnabled(true);
+    w.app.frame();   // 4/60 s: the accumulator holds a third fixed step
+    EXPECT_EQ(w.journal, (std::vector<std::string>{"r.awake", "r.onEnable", "r.start", "r.fixedUpdate", "r.update",
+                                                   "r.lateUpdate", "r.onGUI"}));
+}
+
+} // namespace
+} // namespace dt::test

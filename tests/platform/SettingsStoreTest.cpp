@@ -1,0 +1,327 @@
+#include "platform/SettingsStore.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <chrono>
+#include <climits>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <optional>
+#include <random>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+namespace dt {
+namespace {
+
+namespace fs = std::filesystem;
+
+class TempDir {
+public:
+    TempDir() {
+        std::string pattern = (fs::temp_directory_path() / "dt-settings-XXXXXX").string();
+        if (::mkdtemp(pattern.data()) == nullptr) {
+            ADD_FAILURE() << "cannot make a temporary folder";
+        }
+        path_ = pattern;
+    }
+    ~TempDir() {
+        std::error_code ec;
+        fs::remove_all(path_, ec);
+    }
+    const fs::path& path() const { return path_; }
+
+private:
+    fs::path path_;
+};
+
+// Sets or clears an environment variable for the scope of a test.
+class EnvGuard {
+public:
+    EnvGuard(const char* name, const char* value) : name_(name) {
+        if (const char* old = std::getenv(name)) {
+            old_ = old;
+        }
+        if (value != nullptr) {
+            ::setenv(name, value, 1);
+        } else {
+            ::unsetenv(name);
+        }
+    }
+    ~EnvGuard() {
+        if (old_) {
+            ::setenv(name_, old_->c_str(), 1);
+        } else {
+            ::unsetenv(name_);
+        }
+    }
+
+private:
+    const char* name_;
+    std::optional<std::string> old_;
+};
+
+std::string readBytes(const fs::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+void writeBytes(const fs::path& path, const std::string& bytes) {
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    out << bytes;
+}
+
+std::vector<std::string> filesIn(const fs::path& dir) {
+    std::vector<std::string> names;
+    for (const auto& entry : fs::directory_iterator(dir)) {
+        names.push_back(entry.path().filename().string());
+    }
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+TEST(SettingsStoreTest, ValuesSurviveIntoANewInstanceOnTheSameFile) {
+    TempDir tmp;
+    // The folder does not exist yet: the first save makes it.
+    const fs::path file = tmp.path() / "state" / "downtown" / "prefs.json";
+    {
+        SettingsStore store(file.string());
+        EXPECT_EQ(store.load(), std::nullopt);
+        EXPECT_TRUE(store.values().empty());
+        store.setInt("b", 2);
+        store.setInt("LevelsUnlocked", 3);
+        store.setInt("LevelsUnlocked", 4);
+        store.setInt("max", INT_MAX);
+        store.setInt("min", INT_MIN);
+        store.setInt("gone", 1);
+        store.deleteKey("gone");
+        EXPECT_EQ(store.lastError(), std::nullopt);
+    }
+    SettingsStore again(file.string());
+    EXPECT_EQ(again.load(), std::nullopt);
+    const SettingsStore::Values expected = {
+        {"LevelsUnlocked", 4}, {"b", 2}, {"max", INT_MAX}, {"min", INT_MIN}};
+    EXPECT_EQ(again.values(), expected);
+    EXPECT_EQ(again.getInt("LevelsUnlocked", 0), 4);
+    EXPECT_EQ(again.getInt("missing", 7), 7);
+    EXPECT_FALSE(again.hasKey("gone"));
+
+    // Keys are written sorted, and no temporary file is left behind.
+    const std::string text = readBytes(file);
+    EXPECT_LT(text.find("\"LevelsUnlocked\""), text.find("\"b\"")) << text;
+    EXPECT_LT(text.find("\"max\""), text.find("\"min\"")) << text;
+    EXPECT_EQ(filesIn(file.parent_path()), std::vector<std::string>{"prefs.json"});
+
+    again.deleteAll();
+    SettingsStore third(file.string());
+    EXPECT_EQ(third.load(), std::nullopt);
+    EXPECT_TRUE(third.values().empty());
+}
+
+TEST(SettingsStoreTest, InMemoryStoreTouchesNoFile) {
+    TempDir tmp;
+    // Every place a file could go by mistake points into the empty folder.
+    EnvGuard state("XDG_STATE_HOME", tmp.path().c_str());
+    EnvGuard home("HOME", tmp.path().c_str());
+    const fs::path oldCwd = fs::current_path();
+    fs::current_path(tmp.path());
+
+    std::vector<std::pair<std::string, int>> written;
+    SettingsStore store;
+    store.onWrite = [&](const std::string& key, int value) { written.emplace_back(key, value); };
+    EXPECT_EQ(store.load(), std::nullopt);
+    store.setInt("ShowAds", 1);
+    store.setInt("LevelsUnlocked", 5);
+    store.deleteKey("ShowAds");
+    EXPECT_EQ(store.getInt("LevelsUnlocked", 0), 5);
+    EXPECT_FALSE(store.hasKey("ShowAds"));
+    EXPECT_EQ(store.lastError(), std::nullopt);
+    store.deleteAll();
+    EXPECT_TRUE(store.values().empty());
+
+    fs::current_path(oldCwd);
+    EXPECT_TRUE(filesIn(tmp.path()).empty());
+    const std::vector<std::pair<std::string, int>> expected = {{"ShowAds", 1}, {"LevelsUnlocked", 5}};
+    EXPECT_EQ(written, expected);
+}
+
+TEST(SettingsStoreTest, BrokenFileIsMovedAsideWithOneWarningAndReplacedByTheNextSave) {
+    struct Case {
+        const char* what;
+        std::string bytes;
+        const char* reason; // a part of the warning
+    };
+    const Case cases[] = {
+        {"bad JSON", "{\"LevelsUnlocked\": 3,", "parse error"},
+        {"an array", "[1, 2]", "array"},
+        {"null", "null", "null"},
+        {"a string value", "{\"LevelsUnlocked\": \"3\"}", "not an integer"},
+        {"a float value", "{\"LevelsUnlocked\": 1.5}", "not an integer"},
+        {"an object value", "{\"LevelsUnlocked\": {\"n\": 1}}", "not an integer"},
+        {"above int range", "{\"LevelsUnlocked\": 2147483648}", "out of range"},
+        {"below int range", "{\"LevelsUnlocked\": -2147483649}", "out of range"},
+        {"a key twice", "{\"LevelsUnlocked\": 3, \"LevelsUnlocked\": 9}", "more than once"},
+        {"an empty file", "", "empty"},
+        {"trailing text", "{\"LevelsUnlocked\": 3} x", "parse error"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        TempDir tmp;
+        const fs::path file = tmp.path() / "prefs.json";
+        writeBytes(file, c.bytes);
+
+        SettingsStore store(file.string());
+        const std::optional<std::string> warning = store.load();
+        ASSERT_TRUE(warning.has_value());
+        EXPECT_NE(warning->find(file.string()), std::string::npos) << *warning;
+        EXPECT_NE(warning->find(c.reason), std::string::npos) << *warning;
+        EXPECT_EQ(warning->find('\n'), std::string::npos) << *warning;
+        EXPECT_TRUE(store.values().empty());
+        EXPECT_EQ(store.getInt("LevelsUnlocked", 0), 0);
+        ASSERT_TRUE(fs::exists(file.string() + ".broken"));
+        EXPECT_EQ(readBytes(file.string() + ".broken"), c.bytes);
+
+        store.setInt("LevelsUnlocked", 2);
+        EXPECT_EQ(store.lastError(), std::nullopt);
+        SettingsStore reread(file.string());
+        EXPECT_EQ(reread.load(), std::nullopt);
+        EXPECT_EQ(reread.getInt("LevelsUnlocked", 0), 2);
+    }
+}
+
+TEST(SettingsStoreTest, EarlierCopiesOfBrokenFilesAreKept) {
+    TempDir tmp;
+    const fs::path file = tmp.path() / "prefs.json";
+    const std::string base = file.string();
+    for (const char* bytes : {"first", "second", "third"}) {
+        writeBytes(file, bytes);
+        SettingsStore store(base);
+        EXPECT_TRUE(store.load().has_value());
+    }
+    EXPECT_EQ(readBytes(base + ".broken"), "first");
+    EXPECT_EQ(readBytes(base + ".broken.1"), "second");
+    EXPECT_EQ(readBytes(base + ".broken.2"), "third");
+}
+
+TEST(SettingsStoreTest, FailedSaveIsReportedAndTheValueKeptInMemory) {
+    TempDir tmp;
+    // A file where the folder should be.
+    const fs::path blocker = tmp.path() / "state";
+    writeBytes(blocker, "not a folder");
+    const fs::path file = blocker / "prefs.json";
+
+    SettingsStore store(file.string());
+    store.setInt("LevelsUnlocked", 3);
+    ASSERT_TRUE(store.lastError().has_value());
+    EXPECT_NE(store.lastError()->find(file.string()), std::string::npos) << *store.lastError();
+    EXPECT_EQ(store.getInt("LevelsUnlocked", 0), 3);
+    EXPECT_EQ(readBytes(blocker), "not a folder");
+
+    // Once the way is clear, the next save writes everything held and clears the error.
+    fs::remove(blocker);
+    store.setInt("ShowAds", 1);
+    EXPECT_EQ(store.lastError(), std::nullopt);
+    SettingsStore reread(file.string());
+    EXPECT_EQ(reread.load(), std::nullopt);
+    const SettingsStore::Values expected = {{"LevelsUnlocked", 3}, {"ShowAds", 1}};
+    EXPECT_EQ(reread.values(), expected);
+}
+
+TEST(SettingsStoreTest, FolderInPlaceOfTheFileIsLeftAlone) {
+    TempDir tmp;
+    const fs::path file = tmp.path() / "prefs.json";
+    fs::create_directory(file);
+    writeBytes(file / "keep", "x");
+
+    SettingsStore store(file.string());
+    const std::optional<std::string> warning = store.load();
+    ASSERT_TRUE(warning.has_value());
+    EXPECT_NE(warning->find("not a regular file"), std::string::npos) << *warning;
+    store.setInt("LevelsUnlocked", 3);
+    EXPECT_TRUE(store.lastError().has_value());
+    EXPECT_EQ(readBytes(file / "keep"), "x");
+    EXPECT_EQ(filesIn(tmp.path()), std::vector<std::string>{"prefs.json"});
+}
+
+TEST(SettingsStoreTest, DefaultPathFollowsTheStateFolder) {
+    struct Case {
+        const char* xdgStateHome; // nullptr: unset
+        const char* expected;
+    };
+    const Case cases[] = {
+        {"/xdg/state", "/xdg/state/downtown/prefs.json"},
+        {nullptr, "/home/ann/.local/state/downtown/prefs.json"},
+        {"", "/home/ann/.local/state/downtown/prefs.json"},
+        {"relative/state", "/home/ann/.local/state/downtown/prefs.json"}, // not an absolute path: ignored
+    };
+    EnvGuard home("HOME", "/home/ann");
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.xdgStateHome ? c.xdgStateHome : "(unset)");
+        EnvGuard state("XDG_STATE_HOME", c.xdgStateHome);
+        EXPECT_EQ(defaultSettingsPath(), c.expected);
+    }
+}
+
+// A writer killed at any moment leaves the file with the last or the previous save, never broken.
+TEST(SettingsStoreTest, KilledWriterLeavesTheLastOrThePreviousSave) {
+    const std::string helper = (fs::path(DT_BINARY).parent_path() / "prefs_writer").string();
+    ASSERT_TRUE(fs::exists(helper)) << helper;
+    TempDir tmp;
+    std::mt19937 rng(20240611);
+    std::uniform_int_distribution<int> runMicroseconds(200, 8000);
+
+    for (int round = 0; round < 20; ++round) {
+        SCOPED_TRACE("round " + std::to_string(round));
+        std::string file = (tmp.path() / ("prefs" + std::to_string(round) + ".json")).string();
+        std::string program = helper;
+        char* argv[] = {program.data(), file.data(), nullptr};
+        pid_t pid = 0;
+        ASSERT_EQ(::posix_spawn(&pid, helper.c_str(), nullptr, nullptr, argv, environ), 0);
+
+        // Wait for the first complete pair, so that both keys must be there afterwards.
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+        bool started = false;
+        int status = 0;
+        while (!started && std::chrono::steady_clock::now() < deadline) {
+            SettingsStore probe(file);
+            if (std::optional<std::string> warning = probe.load()) {
+                ::kill(pid, SIGKILL);
+                ::waitpid(pid, &status, 0);
+                FAIL() << "read while the writer runs: " << *warning;
+            }
+            started = probe.hasKey("B");
+            if (::waitpid(pid, &status, WNOHANG) == pid) {
+                FAIL() << "the writer stopped by itself with status " << status;
+            }
+            std::this_thread::sleep_for(std::chrono::microseconds(100));
+        }
+        std::this_thread::sleep_for(std::chrono::microseconds(runMicroseconds(rng)));
+        ::kill(pid, SIGKILL);
+        ASSERT_EQ(::waitpid(pid, &status, 0), pid);
+        ASSERT_TRUE(started) << "the writer never saved both keys";
+        ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL) << "status " << status;
+
+        SettingsStore store(file);
+        const std::optional<std::string> warning = store.load();
+        ASSERT_EQ(warning, std::nullopt) << *warning;
+        ASSERT_TRUE(store.hasKey("A"));
+        ASSERT_TRUE(store.hasKey("B"));
+        const int a = store.getInt("A", 0);
+        const int b = store.getInt("B", 0);
+        EXPECT_GE(a, 1);
+        EXPECT_TRUE(b == a || b == a - 1) << "A = " << a << ", B = " << b;
+    }
+}
+
+} // namespace
+} // namespace dt
