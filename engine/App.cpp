@@ -301,7 +301,7 @@ void App::frame()
         time_.setInFixedStep(false);
     }
 
-    dispatch([](Component* c) { c->update(); });
+    updateAll();
     scheduler_.runDueCalls();
     scheduler_.runDueRoutines();
     dispatch([](Component* c) { c->lateUpdate(); });
@@ -310,6 +310,11 @@ void App::frame()
     endOfFrame();
     input_.endFrame();
     time_.endFrame();
+}
+
+void App::updateAll()
+{
+    dispatch([](Component* c) { c->update(); });
 }
 
 void App::endOfFrame()

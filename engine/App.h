@@ -131,6 +131,8 @@ public:
     // The frame.
     void frame();
     void runFrames(int n);
+    // Step 4 of the frame alone: update() of every runnable component (benchmarks measure it).
+    void updateAll();
     // Called at the start of every frame, before anything else (scenario actions).
     std::function<void()> onFrameStart;
 

@@ -94,13 +94,14 @@ private:
 
     void refreshRunnable();
 
+    // First, next to the vtable pointer: the frame loop reads it for every component.
+    bool runnable_ = false;   // enabled, started, active in hierarchy and not marked
     GameObject* object_ = nullptr;
     const TypeInfo* type_ = nullptr;
     bool enabled_ = true;
     bool awoken_ = false;
     bool started_ = false;
     bool marked_ = false;
-    bool runnable_ = false;   // enabled, started, active in hierarchy and not marked
 };
 
 } // namespace dt

@@ -61,6 +61,8 @@ const TypeInfo* Registry::find(std::type_index type) const
 TypeInfo& Registry::insert(std::unique_ptr<TypeInfo> info)
 {
     assert(!find(info->name) && "component type registered twice");
+    // These keys name the component itself in a scene file.
+    assert(!info->field("type") && !info->field("enabled") && "a field may not be called type or enabled");
     types_.push_back(std::move(info));
     return *types_.back();
 }
@@ -132,8 +134,8 @@ bool Codec<Vec3>::load(Vec3& v, const Json& j, FieldContext& ctx, const std::str
 
 bool Codec<Vec2>::load(Vec2& v, const Json& j, FieldContext& ctx, const std::string& where)
 {
-    if (!j.is_array() || j.size() != 2 || !j[0].is_number() || !j[1].is_number() ||
-        !std::isfinite(j[0].get<double>()) || !std::isfinite(j[1].get<double>()))
+    auto inRange = [](const Json& x) { return x.is_number() && std::isfinite(x.get<double>()) && std::abs(x.get<double>()) <= 3.4e38; };
+    if (!j.is_array() || j.size() != 2 || !inRange(j[0]) || !inRange(j[1]))
         return ctx.error(where, "expected two finite numbers [x, y], got " + j.dump()), false;
     v = Vec2(j[0].get<float>(), j[1].get<float>());
     return true;
@@ -145,7 +147,7 @@ bool Codec<Color>::load(Color& v, const Json& j, FieldContext& ctx, const std::s
         return ctx.error(where, "expected a colour [r, g, b] or [r, g, b, a], got " + j.dump()), false;
     float c[4] = {1, 1, 1, 1};
     for (std::size_t i = 0; i < j.size(); ++i) {
-        if (!j[i].is_number() || !std::isfinite(j[i].get<double>()))
+        if (!j[i].is_number() || !std::isfinite(j[i].get<double>()) || std::abs(j[i].get<double>()) > 3.4e38)
             return ctx.error(where, "colour components must be numbers"), false;
         c[i] = j[i].get<float>();
     }

@@ -291,7 +291,9 @@ struct Codec<E> {
     static bool load(E& v, const Json& j, FieldContext& ctx, const std::string& where)
     {
         if (j.is_number_integer()) {
-            v = static_cast<E>(j.get<int>());
+            auto n = j.get<long long>();
+            if (n < -2147483648LL || n > 2147483647LL) return ctx.error(where, "enumeration number out of range"), false;
+            v = static_cast<E>(static_cast<int>(n));
             return true;
         }
         if (j.is_string()) {
@@ -460,6 +462,47 @@ public:
         return *this;
     }
 
+    // A read-only field computed by a getter: print and expect read it, a scene or script cannot
+    // set it. Its listed default is its type's zero, since the getter may need a live object.
+    template <class R>
+    TypeBuilder& property(std::string name, R (C::*getter)() const)
+    {
+        using T = std::remove_cvref_t<R>;
+        FieldInfo f;
+        f.name = std::move(name);
+        f.typeName = codec::Codec<T>::typeName() + ", read-only";
+        f.defaultValue = codec::Codec<T>::dump(T{});
+        f.load = [](void*, const Json&, FieldContext& ctx, const std::string& where) {
+            ctx.error(where, "read-only");
+            return false;
+        };
+        f.read = [getter](const void* owner) { return codec::Codec<T>::read((static_cast<const C*>(owner)->*getter)()); };
+        f.dump = [getter](const void* owner) { return codec::Codec<T>::dump((static_cast<const C*>(owner)->*getter)()); };
+        info_.fields.push_back(std::move(f));
+        return *this;
+    }
+    // A field behind a getter and a setter, for a value the component keeps in range.
+    template <class R, class A>
+    TypeBuilder& property(std::string name, R (C::*getter)() const, void (C::*setter)(A))
+    {
+        using T = std::remove_cvref_t<R>;
+        FieldInfo f;
+        f.name = std::move(name);
+        f.typeName = codec::Codec<T>::typeName();
+        f.defaultValue = codec::Codec<T>::dump((defaults_.*getter)());
+        f.load = [getter, setter](void* owner, const Json& j, FieldContext& ctx, const std::string& where) {
+            C& c = *static_cast<C*>(owner);
+            T v = (c.*getter)();
+            if (!codec::Codec<T>::load(v, j, ctx, where)) return false;
+            (c.*setter)(v);
+            return true;
+        };
+        f.read = [getter](const void* owner) { return codec::Codec<T>::read((static_cast<const C*>(owner)->*getter)()); };
+        f.dump = [getter](const void* owner) { return codec::Codec<T>::dump((static_cast<const C*>(owner)->*getter)()); };
+        info_.fields.push_back(std::move(f));
+        return *this;
+    }
+
     TypeBuilder& op(std::string name, void (C::*fn)())
     {
         info_.ops.push_back({std::move(name), ArgKind::None, [fn](Component& c, const Arg&) { (static_cast<C&>(c).*fn)(); }});
@@ -531,9 +574,17 @@ public:
     const TypeInfo* find(std::type_index type) const;
     const std::vector<std::unique_ptr<TypeInfo>>& types() const { return types_; }
 
+    // A scene's "settings" section belongs to its systems (physics, navigation): each registers a
+    // check of its own part, run by the loader (and so by `check`). It reports problems with a JSON
+    // pointer below "/settings".
+    using SettingsCheck = std::function<void(const Json& settings, const std::function<void(const std::string& where, const std::string& reason)>& report)>;
+    void addSettingsCheck(SettingsCheck check) { settingsChecks_.push_back(std::move(check)); }
+    const std::vector<SettingsCheck>& settingsChecks() const { return settingsChecks_; }
+
 private:
     TypeInfo& insert(std::unique_ptr<TypeInfo> info);
     std::vector<std::unique_ptr<TypeInfo>> types_;
+    std::vector<SettingsCheck> settingsChecks_;
 };
 
 } // namespace dt

@@ -23,6 +23,9 @@ struct Template {
     Json data;
     std::string file;    // for messages
     std::string where;   // JSON pointer of the template in its file
+    // The assets of its own scene, so that a copy made after a scene load still finds them.
+    std::map<std::string, ClipRef, std::less<>> clips;
+    std::map<std::string, SpriteRef, std::less<>> sprites;
 };
 
 // A per-scene system the frame steps, such as the physics world. Kept behind this seam so that the

@@ -33,7 +33,8 @@ SceneLoadResult loadSceneFile(App& app, const std::string& path, int buildIndex)
 SceneLoadResult loadSceneText(App& app, std::string_view text, const std::string& fileLabel, int buildIndex);
 
 // The build list: a JSON array of scene file names relative to the list's own folder. Returns the
-// resolved paths; problems name the list file and the entry.
+// resolved paths; problems name the list file and the entry (its JSON pointer, "/2"). A list with
+// any problem returns nothing, so that no index can mean another scene than the list says.
 std::vector<std::string> loadBuildList(const std::string& path, std::vector<LoadProblem>& problems);
 
 // Builds a copy of a template under `parent` (or as a root), awake at once when active.
@@ -41,5 +42,16 @@ GameObject* buildTemplate(App& app, const Template& t, GameObject* parent, const
 
 // Fills the app's seams: scene loading by build index and template copies.
 void installSceneLoader(App& app);
+
+// Loads a scene file into an app of its own, for `downtown check`, and returns every problem.
+std::vector<LoadProblem> checkSceneFile(const std::shared_ptr<const Registry>& registry, const std::string& path);
+
+// Strict JSON of a file from outside. A syntax error gives one problem at "line N, column M"; a key
+// written twice in one object gives a problem at its JSON pointer (the parse goes on). False when
+// the text could not be read as JSON at all.
+bool parseJsonText(std::string_view text, const std::string& fileLabel, Json& out, std::vector<LoadProblem>& problems);
+
+// Reads a whole file; false with a reason ("no such file" …) when it cannot.
+bool readTextFile(const std::string& path, std::string& out, std::string& reason);
 
 } // namespace dt

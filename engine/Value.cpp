@@ -19,6 +19,16 @@ const char* argKindName(ArgKind k)
     return "?";
 }
 
+std::string inQuotes(std::string_view s)
+{
+    std::string out;
+    out.reserve(s.size() + 2);
+    out += '"';
+    out += s;
+    out += '"';
+    return out;
+}
+
 std::string formatNumber(double v)
 {
     if (v == 0) return "0";   // no "-0"

@@ -4,6 +4,7 @@
 #include "engine/Ref.h"
 
 #include <string>
+#include <string_view>
 #include <variant>
 
 namespace dt {
@@ -31,6 +32,9 @@ struct Value {
     static Value ofText(std::string v);
     static Value ofReference(std::string id);
 };
+
+// A name as messages quote it: "name".
+std::string inQuotes(std::string_view s);
 
 // The display form of numbers in prints and traces.
 std::string formatNumber(double v);

@@ -1,0 +1,203 @@
+#include "app/Cli.h"
+
+#include "app/ComponentDocs.h"
+#include "app/ComponentList.h"
+#include "app/Run.h"
+#include "app/Words.h"
+#include "engine/SceneLoader.h"
+
+#include <CLI/CLI.hpp>
+#include <fmt/format.h>
+
+#include <filesystem>
+#include <iostream>
+
+namespace dt {
+
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr const char* kUsage =
+    "usage: downtown play [--build FILE] [--scene N|FILE] [--script FILE] [--seconds S] [--fps N]\n"
+    "                     [--seed N] [--prefs FILE | --fresh] [--trace] [--screen WxH]\n"
+    "       downtown check [--build FILE] FILE...\n"
+    "       downtown components\n"
+    "       downtown --help\n";
+
+constexpr const char* kHelp =
+    "downtown: the city action game, played headless from scene files and scenario scripts.\n"
+    "\n"
+    "play        plays from a scene, driven by a script if one is given\n"
+    "  --build FILE      the build list (default scenes/build.json)\n"
+    "  --scene N|FILE    start at that build index, or load that scene file (default: the script's\n"
+    "                    scene line, else 0)\n"
+    "  --script FILE     a scenario script: the actions to take and the values to expect\n"
+    "  --seconds S       stop after S seconds (default: the script's last action + 1 s, else 10 s)\n"
+    "  --fps N           frames per second of simulated time (default 60)\n"
+    "  --seed N          the random seed (default: the script's seed line, else 0)\n"
+    "  --prefs FILE      the settings file (default: prefs.json in the user's state folder)\n"
+    "  --fresh           settings in memory only, starting empty\n"
+    "  --trace           one JSON object per line instead of the game's log lines\n"
+    "  --screen WxH      the screen size in pixels (default 1920x1080)\n"
+    "check       loads scene files (.json), build lists (build.json) and scenario scripts (.play),\n"
+    "            reports every problem, and exits 1 if there is any\n"
+    "  --build FILE      the build list that scripts start from (default scenes/build.json)\n"
+    "components  prints the component reference (docs/components.md)\n"
+    "\n"
+    "Exit status: 0 as planned, 1 for a failed expect (or a problem found by check), 2 for rejected\n"
+    "input (a broken scene file, script, build list or command line, a missing file).\n"
+    "\n";
+
+struct UsageError {
+    std::string message;
+};
+
+int usageError(std::ostream& err, const std::string& message)
+{
+    err << "downtown: " << message << "\n" << kUsage;
+    return 2;
+}
+
+bool isBuildList(const std::string& file)
+{
+    if (fs::path(file).filename() == "build.json") return true;
+    std::string text, reason;
+    if (!readTextFile(file, text, reason)) return false;
+    Json doc;
+    std::vector<LoadProblem> ignored;
+    return parseJsonText(text, file, doc, ignored) && doc.is_array();
+}
+
+std::vector<LoadProblem> checkFile(const std::string& file, const std::string& buildList, bool buildListGiven,
+                                   const std::shared_ptr<const Registry>& registry)
+{
+    std::vector<LoadProblem> problems;
+    const std::string ext = fs::path(file).extension().string();
+    if (ext == ".play") {
+        PlayOptions options;
+        options.script = file;
+        options.buildList = buildList;
+        options.buildListGiven = buildListGiven;
+        planRun(options, registry, problems);
+    } else if (ext == ".json") {
+        if (isBuildList(file)) loadBuildList(file, problems);
+        else problems = checkSceneFile(registry, file);
+    } else {
+        problems.push_back({file, "", "unknown kind of file: expected a scene file (.json), a build list or a script (.play)"});
+    }
+    return problems;
+}
+
+int runCheck(const std::vector<std::string>& files, const std::string& buildList, bool buildListGiven, std::ostream& out)
+{
+    auto registry = makeRegistry();
+    std::size_t total = 0, broken = 0;
+    for (const auto& file : files) {
+        const auto problems = checkFile(file, buildList, buildListGiven, registry);
+        if (problems.empty()) out << "ok " << file << '\n';
+        for (const auto& p : problems) out << p.text() << '\n';
+        total += problems.size();
+        if (!problems.empty()) ++broken;
+    }
+    if (total == 0) return 0;
+    out << fmt::format("{} problem{} in {} of {} file{}\n", total, total == 1 ? "" : "s", broken, files.size(),
+                       files.size() == 1 ? "" : "s");
+    return 1;
+}
+
+// Values CLI11 would read too loosely ("inf", "1e3" for a count) are read here.
+void readPlayValues(PlayOptions& o, const std::string& seconds, const std::string& fps, const std::string& seed,
+                    const std::string& screen)
+{
+    if (!seconds.empty()) {
+        auto v = parseNumber(seconds);
+        if (!v || *v < 0) throw UsageError{"--seconds: expected a number of seconds, 0 or more, got \"" + seconds + "\""};
+        o.seconds = *v;
+    }
+    if (!fps.empty()) {
+        auto v = parseInt(fps);
+        if (!v || *v < 1 || *v > 1000) throw UsageError{"--fps: expected a whole number from 1 to 1000, got \"" + fps + "\""};
+        o.fps = *v;
+    }
+    if (!seed.empty()) {
+        auto v = parseUnsigned(seed);
+        if (!v) throw UsageError{"--seed: expected a whole number, 0 or more, got \"" + seed + "\""};
+        o.seed = *v;
+    }
+    if (!screen.empty()) {
+        const auto x = screen.find('x');
+        auto w = x == std::string::npos ? std::nullopt : parseInt(screen.substr(0, x));
+        auto h = x == std::string::npos ? std::nullopt : parseInt(screen.substr(x + 1));
+        if (!w || !h || *w < 1 || *h < 1 || *w > 16384 || *h > 16384 || !isWholeNumberWord(screen.substr(0, x)))
+            throw UsageError{"--screen: expected WIDTHxHEIGHT in pixels, such as 1280x720, got \"" + screen + "\""};
+        o.screenWidth = *w;
+        o.screenHeight = *h;
+    }
+}
+
+} // namespace
+
+int runCli(int argc, char** argv)
+{
+    std::vector<std::string> args(argv + 1, argv + argc);
+    return runCli(args, std::cout, std::cerr);
+}
+
+int runCli(const std::vector<std::string>& args, std::ostream& out, std::ostream& err)
+{
+    CLI::App cli("downtown", "downtown");
+    cli.require_subcommand(1);
+
+    PlayOptions po;
+    std::string seconds, fps, seed, screen, prefs;
+    CLI::App* playCmd = cli.add_subcommand("play");
+    auto* buildOpt = playCmd->add_option("--build", po.buildList);
+    playCmd->add_option("--scene", po.scene);
+    playCmd->add_option("--script", po.script);
+    playCmd->add_option("--seconds", seconds);
+    playCmd->add_option("--fps", fps);
+    playCmd->add_option("--seed", seed);
+    auto* prefsOpt = playCmd->add_option("--prefs", prefs);
+    auto* freshOpt = playCmd->add_flag("--fresh", po.fresh);
+    prefsOpt->excludes(freshOpt);
+    playCmd->add_flag("--trace", po.trace);
+    playCmd->add_option("--screen", screen);
+
+    std::vector<std::string> files;
+    std::string checkBuild = kDefaultBuildList;
+    CLI::App* checkCmd = cli.add_subcommand("check");
+    auto* checkBuildOpt = checkCmd->add_option("--build", checkBuild);
+    checkCmd->add_option("files", files)->required();
+
+    CLI::App* componentsCmd = cli.add_subcommand("components");
+
+    // CLI11 takes the words last first.
+    std::vector<std::string> reversed(args.rbegin(), args.rend());
+    try {
+        cli.parse(reversed);
+        if (playCmd->parsed()) {
+            readPlayValues(po, seconds, fps, seed, screen);
+            po.buildListGiven = buildOpt->count() > 0;
+            if (!prefs.empty()) po.prefsPath = prefs;
+            else if (prefsOpt->count() > 0) throw UsageError{"--prefs: expected a file name"};
+        }
+    } catch (const CLI::CallForHelp&) {
+        out << kHelp << kUsage;
+        return 0;
+    } catch (const CLI::ParseError& e) {
+        return usageError(err, e.what());
+    } catch (const UsageError& e) {
+        return usageError(err, e.message);
+    }
+
+    if (playCmd->parsed()) return play(po, out, err);
+    if (checkCmd->parsed()) return runCheck(files, checkBuild, checkBuildOpt->count() > 0, out);
+    if (componentsCmd->parsed()) {
+        out << componentReference(*makeRegistry());
+        return 0;
+    }
+    return usageError(err, "expected a command: play, check or components");
+}
+
+} // namespace dt

@@ -1,0 +1,52 @@
+#pragma once
+
+#include "app/Scenario.h"
+#include "engine/Registry.h"
+#include "engine/SceneLoader.h"
+
+#include <cstdint>
+#include <iosfwd>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace dt {
+
+inline constexpr const char* kDefaultBuildList = "scenes/build.json";
+// How long a run without a script and without --seconds plays.
+inline constexpr double kDefaultSeconds = 10.0;
+
+// `downtown play`'s options, as the command line gives them.
+struct PlayOptions {
+    std::string buildList = kDefaultBuildList;
+    bool buildListGiven = false;
+    std::string scene;    // "--scene": a build index or a scene file; "" for the script's or 0
+    std::string script;   // "" for none
+    std::optional<double> seconds;
+    int fps = 60;
+    std::optional<std::uint64_t> seed;
+    std::optional<std::string> prefsPath;   // none: the user's state folder
+    bool fresh = false;                      // settings in memory only
+    bool trace = false;
+    int screenWidth = 1920;
+    int screenHeight = 1080;
+};
+
+// Everything a run needs, read and checked before anything runs.
+struct RunPlan {
+    std::vector<std::string> buildList;
+    std::string startFile;
+    int startIndex = 0;
+    bool hasScript = false;
+    Script script;
+};
+
+// Reads the build list, the script and where the run starts, and checks the script against the
+// registry and the scenes. Every problem found goes to `problems`; the plan is usable when none.
+RunPlan planRun(const PlayOptions& options, const std::shared_ptr<const Registry>& registry, std::vector<LoadProblem>& problems);
+
+// Plays a run; returns the exit status: 0 as planned, 1 for a failed expect, 2 for rejected input.
+int play(const PlayOptions& options, std::ostream& out, std::ostream& err);
+
+} // namespace dt

@@ -1,0 +1,549 @@
+#include "app/Scenario.h"
+
+#include "app/Words.h"
+#include "engine/App.h"
+#include "engine/GameObject.h"
+#include "engine/UI.h"
+#include "platform/SettingsStore.h"
+
+#include <fmt/format.h>
+
+#include <algorithm>
+#include <cmath>
+
+namespace dt {
+
+namespace {
+
+std::string lineOf(int line) { return "line " + std::to_string(line); }
+
+// The text after the first `n` words, trimmed.
+std::string_view afterWords(std::string_view text, std::size_t n)
+{
+    std::size_t i = 0;
+    auto space = [&](std::size_t k) { return text[k] == ' ' || text[k] == '\t' || text[k] == '\r'; };
+    for (std::size_t w = 0; w < n; ++w) {
+        while (i < text.size() && space(i)) ++i;
+        while (i < text.size() && !space(i)) ++i;
+    }
+    return trim(text.substr(std::min(i, text.size())));
+}
+
+// A comment starts at a "#" that begins a word outside "…": ids of copies ("blood#2") hold one.
+std::string_view withoutComment(std::string_view line)
+{
+    bool inQuotes = false;
+    for (std::size_t i = 0; i < line.size(); ++i) {
+        if (line[i] == '"') inQuotes = !inQuotes;
+        else if (line[i] == '#' && !inQuotes && (i == 0 || line[i - 1] == ' ' || line[i - 1] == '\t')) return line.substr(0, i);
+    }
+    return line;
+}
+
+std::string argWant(ArgKind k)
+{
+    switch (k) {
+    case ArgKind::Int: return "an integer";
+    case ArgKind::Float: return "a number";
+    case ArgKind::Bool: return "true or false";
+    case ArgKind::String: return "a word";
+    case ArgKind::Object: return "an object id";
+    case ArgKind::None: break;
+    }
+    return "no argument";
+}
+
+bool wrongForm(const Action& a, ScriptChecker& c) { return c.problem("expected \"" + std::string(a.kind->form) + "\""); }
+
+// ---- The actions -----------------------------------------------------------------------------
+
+bool parseAxis(Action& a, ScriptChecker& c)
+{
+    if (a.words.size() != 2) return wrongForm(a, c);
+    auto v = parseNumber(a.words[1]);
+    if (!v) return c.problem("bad axis value " + inQuotes(a.words[1]) + ": expected a number from -1 to 1");
+    if (*v < -1 || *v > 1) return c.problem("axis value " + a.words[1] + " is outside -1 to 1");
+    a.path = a.words[0];
+    a.number = static_cast<float>(*v);
+    return true;
+}
+void applyAxis(const Action& a, ScriptRun& r) { r.app().input().setJoystickAxis(a.path, a.number); }
+
+bool parseButton(Action& a, ScriptChecker& c)
+{
+    if (a.words.size() != 1) return wrongForm(a, c);
+    a.path = a.words[0];
+    return true;
+}
+void applyButton(const Action& a, ScriptRun& r) { r.app().input().pressButton(a.path); }
+
+bool parseKey(Action& a, ScriptChecker& c)
+{
+    if (a.words.empty() || a.words.size() > 2) return wrongForm(a, c);
+    a.path = a.words[0];
+    if (a.words.size() == 2) {
+        if (a.words[1] != "down" && a.words[1] != "up")
+            return c.problem("bad key state " + inQuotes(a.words[1]) + ": expected down or up (or nothing for one press)");
+        a.state = a.words[1];
+    }
+    return true;
+}
+void applyKey(const Action& a, ScriptRun& r)
+{
+    Input& in = r.app().input();
+    if (a.state == "down") in.keyDown(a.path);
+    else if (a.state == "up") in.keyUp(a.path);
+    else in.keyPress(a.path);
+}
+
+bool parseClick(Action& a, ScriptChecker& c)
+{
+    if (a.words.size() != 1) return wrongForm(a, c);
+    a.target = a.words[0];
+    return c.knownObject(a.target);
+}
+void applyClick(const Action& a, ScriptRun& r)
+{
+    GameObject* o = r.object(a, a.target);
+    if (!o) return;
+    auto* button = o->getComponent<Button>();
+    if (!button) return r.fail(a, "object " + inQuotes(a.target) + " has no Button");
+    // An inactive or non-interactable button does not take the click, as a player's touch.
+    button->click();
+}
+
+bool parseCall(Action& a, ScriptChecker& c)
+{
+    if (a.words.size() < 2) return wrongForm(a, c);
+    a.target = a.words[0];
+    a.path = a.words[1];
+    bool ok = c.knownObject(a.target);
+    const auto dot = a.path.find('.');
+    if (dot == std::string::npos || dot == 0 || dot + 1 == a.path.size())
+        return c.problem("expected Component.Operation, got " + inQuotes(a.path));
+    const std::string component = a.path.substr(0, dot), name = a.path.substr(dot + 1);
+    const TypeInfo* type = c.registry().find(component);
+    if (!type) return c.problem("unknown component " + inQuotes(component));
+    ArgKind kind;
+    if (const OpInfo* op = type->op(name)) kind = op->arg;
+    else if (const RoutineInfo* routine = type->routine(name)) kind = routine->arg;
+    else return c.problem(component + " has no operation or routine " + inQuotes(name));
+
+    const std::string rest(afterWords(a.args, 2));
+    if (kind == ArgKind::None) {
+        if (!rest.empty()) return c.problem(a.path + " takes no argument");
+        return ok;
+    }
+    if (rest.empty()) return c.problem(a.path + " takes " + argWant(kind));
+    auto wrong = [&] { return c.problem(a.path + " takes " + argWant(kind) + ", got " + inQuotes(rest)); };
+    if (kind != ArgKind::String && a.words.size() > 3) return wrong();
+    switch (kind) {
+    case ArgKind::Int:
+        if (auto v = parseInt(rest)) a.arg = *v;
+        else return wrong();
+        break;
+    case ArgKind::Float:
+        if (auto v = parseNumber(rest); v && std::abs(*v) <= 3.4e38) a.arg = static_cast<float>(*v);
+        else return wrong();
+        break;
+    case ArgKind::Bool:
+        if (rest == "true" || rest == "1") a.arg = true;
+        else if (rest == "false" || rest == "0") a.arg = false;
+        else return wrong();
+        break;
+    case ArgKind::String: a.arg = unquote(rest); break;
+    case ArgKind::Object:
+        if (rest == "null") a.arg = Ref<GameObject>();
+        else {
+            a.argId = rest;
+            ok = c.knownObject(rest) && ok;
+        }
+        break;
+    case ArgKind::None: break;
+    }
+    return ok;
+}
+void applyCall(const Action& a, ScriptRun& r)
+{
+    GameObject* o = r.object(a, a.target);
+    if (!o) return;
+    const std::string component = a.path.substr(0, a.path.find('.'));
+    Component* c = o->getComponent(component);
+    if (!c) return r.fail(a, "object " + inQuotes(a.target) + " has no " + component);
+    Arg arg = a.arg;
+    if (!a.argId.empty()) {
+        GameObject* target = r.object(a, a.argId);
+        if (!target) return;
+        arg = Ref<GameObject>(target);
+    }
+    // A component that is being destroyed, or a routine on an inactive object, does nothing,
+    // as for a binding.
+    c->call(a.path.substr(a.path.find('.') + 1), arg);
+}
+
+bool parseSet(Action& a, ScriptChecker& c)
+{
+    if (a.words.size() < 3) return wrongForm(a, c);
+    a.target = a.words[0];
+    a.path = a.words[1];
+    const std::string rest(afterWords(a.args, 2));
+    if (a.target == kPrefsTarget) {
+        auto v = parseInt(rest);
+        if (!v) return c.problem("a stored value is a whole number, got " + inQuotes(rest));
+        a.value = *v;
+        return true;
+    }
+    if (a.target == kAppTarget) return c.problem("app cannot be set (its time scale is the game's to set)");
+    bool ok = c.knownObject(a.target);
+    if (auto why = checkSetPath(c.registry(), a.path, a.setPath)) return c.problem(*why);
+    if (auto why = setValueJson(a.setPath, rest, a.value)) return c.problem(*why);
+    Component* scratch = a.setPath.kind == SetPath::Kind::Field ? c.values().scratchComponent(*a.setPath.type) : nullptr;
+    if (auto why = checkSetValue(a.setPath, a.value, c.values(), scratch)) return c.problem(a.path + ": " + *why);
+    return ok;
+}
+void applySetAction(const Action& a, ScriptRun& r)
+{
+    if (a.target == kPrefsTarget) {
+        r.app().prefs().setInt(a.path, a.value.get<int>());
+        return;
+    }
+    GameObject* o = r.object(a, a.target);
+    if (!o) return;
+    if (auto why = applySet(*o, a.setPath, a.value, r.liveValues())) r.fail(a, a.path + ": " + *why);
+}
+
+bool parsePrint(Action& a, ScriptChecker& c)
+{
+    if (a.words.size() != 2) return wrongForm(a, c);
+    a.target = a.words[0];
+    a.path = a.words[1];
+    bool ok = c.knownTarget(a.target);
+    ValueShape shape;
+    if (auto why = checkReadPath(c.registry(), a.target, a.path, shape)) return c.problem(*why);
+    return ok;
+}
+void applyPrint(const Action& a, ScriptRun& r)
+{
+    auto v = readTarget(r.app(), a.target, a.path);
+    r.app().trace().print(a.target, a.path, v ? v->text : "missing");
+}
+
+bool parseExpect(Action& a, ScriptChecker& c)
+{
+    if (a.words.size() < 3) return wrongForm(a, c);
+    a.target = a.words[0];
+    a.path = a.words[1];
+    bool ok = c.knownTarget(a.target);
+    ValueShape shape;
+    if (auto why = checkReadPath(c.registry(), a.target, a.path, shape)) return c.problem(*why);
+
+    std::string value(afterWords(a.args, 2));
+    const std::size_t n = a.words.size();
+    if (n >= 5 && a.words[n - 2] == "~") {
+        auto tol = parseNumber(a.words[n - 1]);
+        if (!tol || *tol < 0) return c.problem("bad tolerance " + inQuotes(a.words[n - 1]) + ": expected a number 0 or more");
+        a.expected.tolerance = *tol;
+        value = std::string(trim(value.substr(0, value.rfind('~'))));
+    }
+    a.expected.text = unquote(value);
+    std::vector<double> numbers;
+    if (!isQuoted(value)) {
+        for (const auto& w : splitWords(value)) {
+            auto x = parseNumber(w);
+            if (!x) {
+                numbers.clear();
+                break;
+            }
+            numbers.push_back(*x);
+        }
+    }
+    a.expected.numbers = numbers;
+    if (a.expected.tolerance && numbers.empty()) return c.problem("a tolerance goes with numbers, not with " + inQuotes(value));
+    if (a.expected.text == "missing") return ok;
+    switch (shape) {
+    case ValueShape::Number:
+        if (numbers.size() != 1) return c.problem(a.path + " is a number, not " + inQuotes(value));
+        break;
+    case ValueShape::Vector:
+        if (numbers.size() != 3) return c.problem(a.path + " is three numbers x y z, not " + inQuotes(value));
+        break;
+    case ValueShape::Bool:
+        if (value != "true" && value != "false") return c.problem(a.path + " is true or false, not " + inQuotes(value));
+        break;
+    case ValueShape::Any: break;
+    }
+    return ok;
+}
+void applyExpect(const Action& a, ScriptRun& r)
+{
+    auto v = readTarget(r.app(), a.target, a.path);
+    const bool ok = matchesExpected(v, a.expected);
+    r.app().trace().expect(a.target, a.path, a.expected.text, v ? v->text : "missing", ok);
+    r.expectation(ok);
+}
+
+bool parseQuit(Action& a, ScriptChecker& c) { return a.words.empty() || wrongForm(a, c); }
+void applyQuit(const Action&, ScriptRun& r) { r.app().quit(); }
+
+// Every action a script can take. A new kind of action is a new row.
+constexpr ActionKind kActions[] = {
+    {"axis", "axis NAME VALUE", parseAxis, applyAxis},
+    {"button", "button NAME", parseButton, applyButton},
+    {"key", "key KEY [down|up]", parseKey, applyKey},
+    {"click", "click ID", parseClick, applyClick},
+    {"call", "call ID Component.Operation [ARG]", parseCall, applyCall},
+    {"set", "set ID PATH VALUE… or set prefs KEY N", parseSet, applySetAction},
+    {"print", "print TARGET PATH", parsePrint, applyPrint},
+    {"expect", "expect TARGET PATH VALUE [~ TOLERANCE]", parseExpect, applyExpect},
+    {"quit", "quit", parseQuit, applyQuit},
+};
+
+std::string actionNames()
+{
+    std::string s;
+    for (const auto& k : kActions) s += (s.empty() ? "" : ", ") + std::string(k.name);
+    return s;
+}
+
+// A field context for `set` while running: ids, templates and assets of the scene loaded now.
+class LiveContext : public CollectingContext {
+public:
+    explicit LiveContext(App& app) : app_(app) {}
+    GameObject* findObject(std::string_view id) override
+    {
+        GameObject* o = app_.findById(id);
+        return o && !o->isDestroyed() ? o : nullptr;
+    }
+    TemplateRef findTemplate(std::string_view id) override
+    {
+        if (!app_.scene()) return nullptr;
+        auto it = app_.scene()->templates.find(id);
+        return it == app_.scene()->templates.end() ? nullptr : it->second;
+    }
+    ClipRef findClip(std::string_view name) override
+    {
+        if (!app_.scene()) return nullptr;
+        auto it = app_.scene()->clips.find(name);
+        return it == app_.scene()->clips.end() ? nullptr : it->second;
+    }
+    SpriteRef findSprite(std::string_view name) override
+    {
+        if (!app_.scene()) return nullptr;
+        auto it = app_.scene()->sprites.find(name);
+        return it == app_.scene()->sprites.end() ? nullptr : it->second;
+    }
+    const Registry& registry() override { return app_.registry(); }
+
+private:
+    App& app_;
+};
+
+} // namespace
+
+std::span<const ActionKind> actionKinds() { return kActions; }
+
+const ActionKind* findActionKind(std::string_view name)
+{
+    for (const auto& k : kActions)
+        if (k.name == name) return &k;
+    return nullptr;
+}
+
+// ---- Reading -------------------------------------------------------------------------------
+
+Script readScript(std::string_view text, const std::string& file, std::vector<LoadProblem>& problems)
+{
+    Script script;
+    script.file = file;
+    int seedLine = 0, quitLine = 0, lastLine = 0;
+    double lastTime = 0;
+    auto problem = [&](int line, const std::string& reason) { problems.push_back({file, lineOf(line), reason}); };
+
+    // Editors on some systems begin a UTF-8 file with a byte-order mark.
+    if (text.starts_with("\xEF\xBB\xBF")) text.remove_prefix(3);
+    int number = 0;
+    std::size_t start = 0;
+    while (start <= text.size()) {
+        std::size_t end = text.find('\n', start);
+        if (end == std::string_view::npos) end = text.size();
+        const std::string_view raw = text.substr(start, end - start);
+        start = end + 1;
+        ++number;
+        const std::string_view line = trim(withoutComment(raw));
+        if (line.empty()) continue;
+        const auto words = splitWords(line);
+        const std::string& head = words[0];
+
+        if (head == "seed" || head == "scene") {
+            if (!script.actions.empty()) {
+                problem(number, inQuotes(head) + " is a header line: it comes before the first action");
+                continue;
+            }
+            if (head == "seed") {
+                if (seedLine) {
+                    problem(number, "a second seed line (the first is line " + std::to_string(seedLine) + ")");
+                    continue;
+                }
+                seedLine = number;
+                auto seed = words.size() == 2 ? parseUnsigned(words[1]) : std::nullopt;
+                if (!seed) problem(number, "expected \"seed N\" with a whole number N of 0 or more");
+                else script.seed = *seed;
+            } else {
+                if (script.sceneLine) {
+                    problem(number, "a second scene line (the first is line " + std::to_string(script.sceneLine) + ")");
+                    continue;
+                }
+                script.sceneLine = number;
+                script.scene = unquote(afterWords(line, 1));
+                if (script.scene.empty()) problem(number, "expected \"scene N\" (a build index) or \"scene FILE\"");
+            }
+            continue;
+        }
+        if (head != "at") {
+            if (findActionKind(head)) problem(number, "an action line starts with \"at TIME\": at TIME " + std::string(line));
+            else problem(number, "unknown line " + inQuotes(head) + ": expected seed, scene or at TIME ACTION");
+            continue;
+        }
+        if (words.size() < 3) {
+            problem(number, "expected \"at TIME ACTION …\"");
+            continue;
+        }
+        auto time = parseNumber(words[1]);
+        if (!time || *time < 0) {
+            problem(number, "bad time " + inQuotes(words[1]) + ": expected seconds, 0 or more");
+            continue;
+        }
+        // The order is checked first, so that a line with a mistake still counts for it.
+        if (lastLine && *time < lastTime)
+            problem(number, fmt::format("time {} comes before the time {} of line {}: actions are in time order", words[1],
+                                        formatNumber(lastTime), lastLine));
+        if (*time >= lastTime) {
+            lastTime = *time;
+            lastLine = number;
+        }
+        const ActionKind* kind = findActionKind(words[2]);
+        if (!kind) {
+            problem(number, "unknown action " + inQuotes(words[2]) + " (known: " + actionNames() + ")");
+            continue;
+        }
+        if (quitLine) {
+            problem(number, "the script ends with quit at line " + std::to_string(quitLine) + "; nothing after it runs");
+            continue;
+        }
+        Action a;
+        a.line = number;
+        a.time = *time;
+        a.kind = kind;
+        a.args = std::string(afterWords(line, 3));
+        a.words.assign(words.begin() + 3, words.end());
+        script.actions.push_back(std::move(a));
+        if (kind->name == "quit") quitLine = number;
+    }
+    return script;
+}
+
+void checkActions(Script& script, ScriptChecker& checker)
+{
+    for (Action& a : script.actions) {
+        checker.setLine(a.line);
+        a.kind->parse(a, checker);
+    }
+}
+
+ScriptChecker::ScriptChecker(std::shared_ptr<const Registry> registry, const SceneCatalog& catalog, std::string file,
+                             std::vector<LoadProblem>& problems)
+    : registry_(registry), catalog_(catalog), values_(registry, catalog), file_(std::move(file)), problems_(problems)
+{
+}
+
+bool ScriptChecker::problem(const std::string& reason)
+{
+    problems_.push_back({file_, lineOf(line_), reason});
+    return false;
+}
+
+bool ScriptChecker::knownObject(const std::string& id)
+{
+    if (catalog_.knowsObject(id)) return true;
+    return problem("unknown id " + inQuotes(id) + ": no object of the run's scenes, nor a copy \"<template id>#<n>\", has it");
+}
+
+bool ScriptChecker::knownTarget(const std::string& target)
+{
+    return target == kAppTarget || target == kPrefsTarget || knownObject(target);
+}
+
+// ---- Running -------------------------------------------------------------------------------
+
+ScriptRun::ScriptRun(App& app, const Script& script) : app_(app), script_(script), live_(std::make_unique<LiveContext>(app)) {}
+
+ScriptRun::~ScriptRun() = default;
+
+void ScriptRun::frameStart()
+{
+    const double now = app_.time().realTime();
+    while (next_ < script_.actions.size() && script_.actions[next_].time <= now + Time::kTolerance) {
+        const Action& a = script_.actions[next_++];
+        a.kind->apply(a, *this);
+        if (app_.failure() || app_.quitRequested()) return;
+    }
+}
+
+GameObject* ScriptRun::object(const Action& a, const std::string& id)
+{
+    GameObject* o = app_.findById(id);
+    if (o && !o->isDestroyed()) return o;
+    fail(a, "no object " + inQuotes(id) + " in the scene now");
+    return nullptr;
+}
+
+void ScriptRun::fail(const Action& a, const std::string& reason)
+{
+    app_.fail(script_.file + ": " + lineOf(a.line) + ": " + reason, 2);
+}
+
+void ScriptRun::expectation(bool ok)
+{
+    if (!ok) ++failed_;
+}
+
+CollectingContext& ScriptRun::liveValues() { return *live_; }
+
+void ScriptRun::finish()
+{
+    for (; next_ < script_.actions.size(); ++next_) {
+        const Action& a = script_.actions[next_];
+        if (a.kind->apply != applyExpect) continue;
+        app_.trace().expect(a.target, a.path, a.expected.text, "not reached", false);
+        ++failed_;
+    }
+}
+
+bool matchesExpected(const std::optional<Value>& actual, const Expected& expected)
+{
+    if (!actual) return expected.text == "missing";
+    const double tol = expected.tolerance.value_or(kDefaultTolerance);
+    auto near = [tol](double a, double b) { return std::abs(a - b) <= tol; };
+    const Value& v = *actual;
+    switch (v.kind) {
+    case Value::Kind::Number: return expected.numbers.size() == 1 && near(v.number, expected.numbers[0]);
+    case Value::Kind::Vector:
+        return expected.numbers.size() == 3 && near(v.vector.x, expected.numbers[0]) && near(v.vector.y, expected.numbers[1]) &&
+               near(v.vector.z, expected.numbers[2]);
+    case Value::Kind::Bool:
+    case Value::Kind::Reference: return v.text == expected.text;
+    case Value::Kind::Text: break;
+    }
+    if (v.text == expected.text) return true;
+    // Text made of numbers (a colour, a 2D vector) compares as numbers.
+    if (expected.numbers.empty()) return false;
+    const auto words = splitWords(v.text);
+    if (words.size() != expected.numbers.size()) return false;
+    for (std::size_t i = 0; i < words.size(); ++i) {
+        auto x = parseNumber(words[i]);
+        if (!x || !near(*x, expected.numbers[i])) return false;
+    }
+    return true;
+}
+
+} // namespace dt

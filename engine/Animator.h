@@ -1,0 +1,189 @@
+#pragma once
+
+#include "engine/Assets.h"
+#include "engine/Binding.h"
+#include "engine/Component.h"
+
+#include <array>
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace dt {
+
+enum class AnimatorParameterType { Bool, Trigger, Int, Float };
+inline constexpr std::array<EnumName<AnimatorParameterType>, 4> enumNames(AnimatorParameterType)
+{
+    return {{{AnimatorParameterType::Bool, "Bool"},
+             {AnimatorParameterType::Trigger, "Trigger"},
+             {AnimatorParameterType::Int, "Int"},
+             {AnimatorParameterType::Float, "Float"}}};
+}
+
+// How a transition compares its parameter with its value; a trigger ignores it.
+enum class AnimatorCondition { Equals, NotEqual, Greater, Less };
+inline constexpr std::array<EnumName<AnimatorCondition>, 4> enumNames(AnimatorCondition)
+{
+    return {{{AnimatorCondition::Equals, "Equals"},
+             {AnimatorCondition::NotEqual, "NotEqual"},
+             {AnimatorCondition::Greater, "Greater"},
+             {AnimatorCondition::Less, "Less"}}};
+}
+
+// A parameter value as a scene writes it: a bool or a number.
+struct AnimatorValue {
+    double number = 0;
+};
+
+namespace codec {
+template <>
+struct Codec<AnimatorValue> {
+    static std::string typeName() { return "bool or number"; }
+    static bool load(AnimatorValue& v, const Json& j, FieldContext& ctx, const std::string& where);
+    static Value read(const AnimatorValue& v) { return Value::ofNumber(v.number); }
+    static Json dump(const AnimatorValue& v) { return v.number; }
+};
+} // namespace codec
+
+struct AnimatorParameter {
+    static constexpr const char* kRecordName = "AnimatorParameter";
+    static void describeRecord(RecordBuilder<AnimatorParameter>& b);
+    std::string name;
+    AnimatorParameterType type = AnimatorParameterType::Bool;
+    AnimatorValue defaultValue;
+};
+
+// A message sent to the animator's object when the state's playback reaches `time`.
+struct AnimationEvent {
+    static constexpr const char* kRecordName = "AnimationEvent";
+    static void describeRecord(RecordBuilder<AnimationEvent>& b);
+    float time = 0;
+    std::string message;
+    Arg arg;
+};
+
+struct AnimatorState {
+    static constexpr const char* kRecordName = "AnimatorState";
+    static void describeRecord(RecordBuilder<AnimatorState>& b);
+    std::string name;
+    float length = 1;           // seconds
+    bool loop = false;
+    std::string next;           // entered when a state that does not loop finishes; "" stays
+    std::vector<AnimationEvent> events;
+};
+
+struct AnimatorTransition {
+    static constexpr const char* kRecordName = "AnimatorTransition";
+    static void describeRecord(RecordBuilder<AnimatorTransition>& b);
+    std::string from;           // "" for any state
+    std::string to;
+    std::string parameter;      // "" for none: taken as soon as `from` is current
+    AnimatorCondition condition = AnimatorCondition::Equals;
+    AnimatorValue value{1};     // a bool's true by default
+};
+
+// The controller of a character's animation: parameters the game sets, states with lengths that
+// play one at a time, transitions between them, and events that send messages at set times.
+class Animator : public Component {
+public:
+    static constexpr std::string_view kTypeName = "Animator";
+    static void describe(TypeBuilder<Animator>& t);
+
+    std::vector<AnimatorParameter> parameters;
+    std::vector<AnimatorState> states;
+    std::vector<AnimatorTransition> transitions;
+    std::string defaultState;   // "" for the first state
+    bool unscaledTime = false;  // plays on real frame time, through pauses
+
+    // Setting a parameter nobody declared creates it; one declared with another type is left alone.
+    void setBool(std::string_view name, bool v);
+    bool getBool(std::string_view name) const;
+    void setTrigger(std::string_view name);
+    void resetTrigger(std::string_view name);
+    int triggerCount(std::string_view name) const;   // times fired since the start
+    void setInteger(std::string_view name, int v);
+    int getInteger(std::string_view name) const;
+    void setFloat(std::string_view name, float v);
+    float getFloat(std::string_view name) const;
+
+    // Starts the state from its beginning; a name that matches no state plays nothing.
+    void play(std::string_view state);
+    const std::string& currentState() const;
+    bool isInState(std::string_view name) const { return currentState() == name; }
+    bool hasState(std::string_view name) const { return findState(name) != nullptr; }
+    double stateTime() const { return entered_ ? stateTime_ : 0.0; }
+
+    // For print and expect: "state" reads the current state; a parameter reads its value (a
+    // trigger the number of times it was fired); anything else reads as empty.
+    std::optional<Value> readParameter(std::string_view name) const;
+
+    // Bindable forms.
+    void SetTrigger(const std::string& name) { setTrigger(name); }
+    void ResetTrigger(const std::string& name) { resetTrigger(name); }
+    void Play(const std::string& state) { play(state); }
+
+    // Advances playback by one frame: transitions, then time and the events it passes.
+    void lateUpdate() override;
+
+private:
+    struct Param {
+        std::string name;
+        AnimatorParameterType type;
+        double value = 0;      // bool 0 or 1, int, float; a trigger's set flag
+        int fired = 0;
+    };
+
+    const AnimatorState* findState(std::string_view name) const;
+    Param* param(std::string_view name, AnimatorParameterType type);
+    const Param* findParam(std::string_view name) const;
+    void ensureParams() const;
+    void ensureEntered();
+    void enter(const AnimatorState& s);
+    bool conditionHolds(const AnimatorTransition& t);
+    void advance(double dt);
+    // Sends the current state's events up to `until`; false when a receiver changed the state or
+    // destroyed this animator.
+    bool sendEvents(double until);
+
+    mutable std::vector<Param> params_;
+    mutable bool paramsReady_ = false;
+    std::string current_;
+    bool entered_ = false;
+    double stateTime_ = 0;
+    std::vector<AnimationEvent> sortedEvents_;
+    std::size_t nextEvent_ = 0;
+    bool finished_ = false;
+    std::uint64_t entries_ = 0;
+};
+
+// The simple clip player: plays one of its clips (their lengths come from the scene's clips).
+class Animation : public Component {
+public:
+    static constexpr std::string_view kTypeName = "Animation";
+    static void describe(TypeBuilder<Animation>& t);
+
+    ClipRef clip;                 // the default clip
+    std::vector<ClipRef> clips;
+    bool playAutomatically = true;
+
+    // Plays the clip of that name from its list (the default clip for ""); false if there is none.
+    bool play(std::string_view name = {});
+    void stop();
+    // Playing until the clip's length has passed, in scaled time.
+    bool isPlaying() const;
+    const std::string& playingClip() const { return playing_; }
+
+    void Play(const std::string& name) { play(name); }
+    void Stop() { stop(); }
+
+    void onEnable() override;
+    void onDisable() override { stop(); }
+
+private:
+    std::string playing_;
+    double endsAt_ = 0;
+};
+
+} // namespace dt

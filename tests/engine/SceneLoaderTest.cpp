@@ -1,0 +1,443 @@
+#include "engine/App.h"
+#include "engine/GameObject.h"
+#include "engine/SceneLoader.h"
+
+#include <gtest/gtest.h>
+
+#include <array>
+#include <filesystem>
+#include <fstream>
+#include <random>
+
+namespace dt::test {
+namespace {
+
+namespace fs = std::filesystem;
+
+const std::string kScenes = std::string(DT_SOURCE_DIR) + "/tests/engine/scenes";
+
+// Lifecycle calls heard by the test components of one app.
+struct Wakes {
+    int awake = 0;
+    int enable = 0;
+    int destroyed = 0;
+};
+
+enum class Mood { Calm = 0, Angry = 1 };
+constexpr std::array<EnumName<Mood>, 2> enumNames(Mood) { return {{{Mood::Calm, "Calm"}, {Mood::Angry, "Angry"}}}; }
+
+class Counted : public Component {
+public:
+    void awake() override { ++app().shared<Wakes>().awake; }
+    void onEnable() override { ++app().shared<Wakes>().enable; }
+    void onDestroy() override { ++app().shared<Wakes>().destroyed; }
+};
+
+class Gauge : public Counted {
+public:
+    static constexpr std::string_view kTypeName = "Gauge";
+    static void describe(TypeBuilder<Gauge>& t)
+    {
+        t.field("level", &Gauge::level);
+        t.validate([](const Gauge& g) {
+            std::vector<std::pair<std::string, std::string>> out;
+            if (g.level < 0) out.emplace_back("level", "must not be negative");
+            return out;
+        });
+    }
+    int level = 0;
+};
+
+class Rig : public Counted {
+public:
+    static constexpr std::string_view kTypeName = "Rig";
+    static void describe(TypeBuilder<Rig>& t)
+    {
+        t.field("count", &Rig::count);
+        t.field("speed", &Rig::speed);
+        t.field("offset", &Rig::offset);
+        t.field("mood", &Rig::mood);
+        t.field("steps", &Rig::steps);
+        t.field("target", &Rig::target);
+        t.field("gauge", &Rig::gauge);
+        t.field("crew", &Rig::crew);
+        t.field("spawn", &Rig::spawn);
+        t.field("clip", &Rig::clip);
+        t.field("icon", &Rig::icon);
+    }
+    int count = 1;
+    float speed = 2.5f;
+    Vec3 offset{0.0f};
+    Mood mood = Mood::Calm;
+    std::vector<int> steps;
+    Ref<GameObject> target;
+    Ref<Gauge> gauge;
+    std::vector<Ref<GameObject>> crew;
+    TemplateRef spawn;
+    ClipRef clip;
+    SpriteRef icon;
+};
+
+std::shared_ptr<const Registry> loaderRegistry()
+{
+    auto r = std::make_shared<Registry>();
+    r->add<Gauge>();
+    r->add<Rig>();
+    return r;
+}
+
+AppOptions quiet()
+{
+    AppOptions o;
+    o.keepTrace = true;
+    return o;
+}
+
+void expectNear(const Vec3& got, const Vec3& want)
+{
+    EXPECT_NEAR(got.x, want.x, 1e-4f);
+    EXPECT_NEAR(got.y, want.y, 1e-4f);
+    EXPECT_NEAR(got.z, want.z, 1e-4f);
+}
+
+// A folder of its own under the system's temporary folder, gone at the end of the test.
+struct TempDir {
+    fs::path path;
+    TempDir()
+    {
+        path = fs::temp_directory_path() / ("dt-scene-loader-" + std::to_string(std::random_device{}()));
+        fs::create_directories(path);
+    }
+    ~TempDir() { fs::remove_all(path); }
+    std::string write(const std::string& name, const std::string& text) const
+    {
+        fs::path p = path / name;
+        fs::create_directories(p.parent_path());
+        std::ofstream(p) << text;
+        return p.string();
+    }
+};
+
+TEST(SceneLoader, GoodSceneLoadsWholeAndWakesOnlyWhenInstalled)
+{
+    App app(loaderRegistry(), quiet());
+    const std::string file = kScenes + "/town.json";
+    SceneLoadResult r = loadSceneFile(app, file, 3);
+    for (const auto& p : r.problems) ADD_FAILURE() << p.text();
+    ASSERT_TRUE(r.scene);
+    Scene& s = *r.scene;
+    EXPECT_EQ(s.name, "Town");
+    EXPECT_EQ(s.file, file);
+    EXPECT_EQ(s.buildIndex, 3);
+    EXPECT_EQ(s.ambientLight, (Color{0.5f, 0.4f, 0.3f, 1.0f}));
+    EXPECT_EQ(s.settings["navmesh"]["cellSize"], 0.3);   // left for the navigation system
+
+    // Scene order is file order, depth first; names default to the id, else "GameObject".
+    std::vector<std::string> names;
+    for (const auto& o : s.objects.objects()) names.push_back(o->name());
+    EXPECT_EQ(names, (std::vector<std::string>{"HQ", "door", "Gate", "GameObject"}));
+
+    GameObject* hq = s.findById("hq");
+    GameObject* door = s.findById("door");
+    GameObject* gate = s.findById("gate");
+    ASSERT_TRUE(hq && door && gate);
+    EXPECT_EQ(door->parent(), hq);
+    EXPECT_EQ(hq->tag(), "Respawn");
+    EXPECT_EQ(door->tag(), "Untagged");
+    EXPECT_EQ(hq->layer(), 4);   // "Water"
+    EXPECT_EQ(door->layer(), 3);
+    EXPECT_TRUE(hq->activeSelf());
+    EXPECT_FALSE(door->activeSelf());
+    EXPECT_FALSE(door->activeInHierarchy());
+    // A yaw of 90 turns the child's local forward offset onto +x.
+    expectNear(door->transform().position(), Vec3(12, 0, 0));
+    EXPECT_FALSE(door->getComponent<Gauge>()->enabled());
+    EXPECT_EQ(door->getComponent<Gauge>()->level, 1);
+
+    auto* rig = hq->getComponent<Rig>();
+    ASSERT_TRUE(rig);
+    EXPECT_EQ(rig->count, 3);
+    EXPECT_FLOAT_EQ(rig->speed, 1.25f);
+    expectNear(rig->offset, Vec3(1, 2, 3));
+    EXPECT_EQ(rig->mood, Mood::Angry);
+    EXPECT_EQ(rig->steps, (std::vector<int>{1, 2, 3}));
+    EXPECT_EQ(rig->target.get(), gate);                             // forward reference
+    EXPECT_EQ(rig->gauge.get(), gate->getComponent<Gauge>());       // resolved to the component
+    ASSERT_TRUE(rig->spawn);
+    EXPECT_EQ(rig->spawn->id, "crate");
+    EXPECT_EQ(rig->spawn->where, "/templates/0");
+    ASSERT_TRUE(rig->clip && rig->icon);
+    EXPECT_EQ(rig->clip->name, "horn");
+    EXPECT_FLOAT_EQ(rig->clip->length, 1.5f);
+    EXPECT_EQ(rig->icon->name, "badge");
+    auto* gateRig = gate->getComponent<Rig>();
+    EXPECT_EQ(gateRig->target.get(), hq);                           // backward reference
+    EXPECT_EQ(static_cast<int>(gateRig->mood), 7);                  // names no value, loads as it is
+    EXPECT_EQ(gateRig->count, 1);                                   // registered default
+
+    // Templates are kept, not built.
+    EXPECT_EQ(s.templates.size(), 1u);
+    EXPECT_EQ(s.findById("lid"), nullptr);
+
+    EXPECT_EQ(app.shared<Wakes>().awake, 0);
+    app.setScene(std::move(r.scene));
+    // hq's Rig, gate's Gauge and Rig; door is inactive.
+    EXPECT_EQ(app.shared<Wakes>().awake, 3);
+    EXPECT_EQ(app.shared<Wakes>().enable, 3);
+    EXPECT_EQ(app.findById("gate"), gate);
+}
+
+struct BadCase {
+    const char* what;
+    std::string text;
+    std::string where;
+    std::string reason;   // a part of the reason
+};
+
+std::string nested(int depth) { return std::string(depth, '[') + std::string(depth, ']'); }
+std::string pointerOfDepth(int depth)
+{
+    std::string s;
+    for (int i = 0; i < depth; ++i) s += "/0";
+    return s;
+}
+
+TEST(SceneLoader, BrokenFilesAreRefusedWithPlaceAndReason)
+{
+    const std::string rig = R"({"objects": [{"id": "a", "components": [{"type": "Rig", )";
+    const std::vector<BadCase> cases = {
+        {"bad JSON", "{\n  \"objects\": [\n    { \"name\": \"a\",, }\n  ]\n}", "line 3, column 19", "syntax error"},
+        {"bad JSON at the end", "{\"objects\": [", "line 1, column 14", "unexpected end of input"},
+        {"unknown component", R"({"objects": [{"components": [{"type": "Nope"}]}]})", "/objects/0/components/0/type",
+         "unknown component type \"Nope\""},
+        {"component without type", R"({"objects": [{"components": [{"count": 1}]}]})", "/objects/0/components/0",
+         "a component needs a \"type\""},
+        {"unknown field", rig + R"("sped": 1}]}]})", "/objects/0/components/0/sped", "unknown field \"sped\" of Rig"},
+        {"unknown id", rig + R"("target": "ghost"}]}]})", "/objects/0/components/0/target", "no object with id \"ghost\""},
+        {"unknown id in a list", rig + R"("crew": ["a", "ghost"]}]}]})", "/objects/0/components/0/crew/1",
+         "no object with id \"ghost\""},
+        {"component missing on the object", rig + R"("gauge": "a"}]}]})", "/objects/0/components/0/gauge",
+         "object \"a\" has no Gauge"},
+        {"wrong type", rig + R"("count": "three"}]}]})", "/objects/0/components/0/count", "expected an integer, got a string"},
+        {"float too big", rig + R"("speed": 1e39}]}]})", "/objects/0/components/0/speed", "number out of range"},
+        {"number beyond double", rig + R"("speed": 1e400}]}]})", "line 1, column 70", "number overflow"},
+        {"unknown enum name", rig + R"("mood": "Furious"}]}]})", "/objects/0/components/0/mood", "\"Furious\" names no value"},
+        {"missing template", rig + R"("spawn": "ghost"}]}]})", "/objects/0/components/0/spawn", "no template with id \"ghost\""},
+        {"missing clip", rig + R"("clip": "boom"}]}]})", "/objects/0/components/0/clip", "no clip \"boom\""},
+        {"missing sprite", rig + R"("icon": "logo"}]}]})", "/objects/0/components/0/icon", "no sprite \"logo\""},
+        {"type's own check", R"({"objects": [{"components": [{"type": "Gauge", "level": -1}]}]})",
+         "/objects/0/components/0/level", "must not be negative"},
+        {"duplicate id", R"({"objects": [{"id": "a"}, {"children": [{"id": "a"}]}]})", "/objects/1/children/0/id",
+         "duplicate id \"a\" (first at /objects/0)"},
+        {"id shared with a template", R"({"templates": [{"id": "a"}], "objects": [{"id": "a"}]})", "/objects/0/id",
+         "duplicate id \"a\" (first at /templates/0)"},
+        {"id with #", R"({"objects": [{"id": "a#1"}]})", "/objects/0/id", "cannot hold \"#\""},
+        {"id not a string", R"({"objects": [{"id": 4}]})", "/objects/0/id", "expected an id string, got an integer"},
+        {"unknown top-level key", R"({"objects": [], "extras": 1})", "/extras", "unknown key \"extras\""},
+        {"unknown object key", R"({"objects": [{"positon": [0, 0, 0]}]})", "/objects/0/positon", "unknown key \"positon\""},
+        {"bad vector", R"({"objects": [{"position": [0, 0]}]})", "/objects/0/position", "expected three finite numbers"},
+        {"bad layer", R"({"objects": [{"layer": 40}]})", "/objects/0/layer", "layer number 0 to 31"},
+        {"active not a bool", R"({"objects": [{"active": 1}]})", "/objects/0/active", "expected a bool"},
+        {"key written twice", R"({"objects": [{"name": "a", "name": "b"}]})", "/objects/0/name", "written twice"},
+        {"objects not a list", R"({"objects": {}})", "/objects", "expected a list of objects"},
+        {"not an object", "[]", "", "expected the scene as an object"},
+        {"unknown asset kind", R"({"assets": {"textures": []}})", "/assets/textures", "unknown asset kind \"textures\""},
+        {"clip without length", R"({"assets": {"clips": {"horn": 0}}})", "/assets/clips/horn", "greater than 0"},
+        {"bad ambient light", R"({"settings": {"ambientLight": [1, 1]}})", "/settings/ambientLight", "expected a colour"},
+        {"template without id", R"({"templates": [{"name": "t"}]})", "/templates/0", "a template needs an \"id\""},
+        {"broken template field", R"({"templates": [{"id": "t", "components": [{"type": "Rig", "count": true}]}]})",
+         "/templates/0/components/0/count", "expected an integer"},
+        {"template child's id named from outside",
+         R"({"templates": [{"id": "t", "children": [{"id": "in"}]}], "objects": [{"components": [{"type": "Rig", "target": "in"}]}]})",
+         "/objects/0/components/0/target", "inside template \"t\""},
+        {"template id where an object goes", R"({"templates": [{"id": "t"}], "objects": [{"components": [{"type": "Rig", "target": "t"}]}]})",
+         "/objects/0/components/0/target", "that is a template"},
+        {"nesting too deep", nested(300), pointerOfDepth(256), "nested deeper than 256 levels"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        App app(loaderRegistry(), quiet());
+        SceneLoadResult r = loadSceneText(app, c.text, "bad.json", 0);
+        EXPECT_FALSE(r.scene);
+        ASSERT_EQ(r.problems.size(), 1u) << (r.problems.empty() ? "" : r.problems[0].text() + " …");
+        EXPECT_EQ(r.problems[0].file, "bad.json");
+        EXPECT_EQ(r.problems[0].where, c.where);
+        EXPECT_NE(r.problems[0].reason.find(c.reason), std::string::npos) << r.problems[0].reason;
+        Wakes& w = app.shared<Wakes>();
+        EXPECT_EQ(w.awake + w.enable + w.destroyed, 0);
+    }
+}
+
+TEST(SceneLoader, EveryProblemOfAFileIsReportedInFileOrder)
+{
+    const std::string text = R"({
+  "objects": [
+    { "id": "a", "components": [ { "type": "Rig", "count": "many", "target": "b" } ] },
+    { "id": "b", "components": [ { "type": "Gauge" } ] },
+    { "components": [ { "type": "Rig", "target": "ghost" }, { "type": "Nope" } ] },
+    { "id": "b" }
+  ] })";
+    TempDir dir;
+    const std::string path = dir.write("three.json", text);
+    std::vector<LoadProblem> problems = checkSceneFile(loaderRegistry(), path);
+    std::vector<std::string> texts;
+    for (const auto& p : problems) texts.push_back(p.text());
+    EXPECT_EQ(texts, (std::vector<std::string>{
+                         path + ": /objects/0/components/0/count: expected an integer, got a string",
+                         path + ": /objects/2/components/0/target: no object with id \"ghost\"",
+                         path + ": /objects/2/components/1/type: unknown component type \"Nope\"",
+                         path + ": /objects/3/id: duplicate id \"b\" (first at /objects/1)",
+                     }));
+}
+
+TEST(SceneLoader, TemplateCopiesGetNumberedIdsAndTheirOwnReferences)
+{
+    App app(loaderRegistry(), quiet());
+    installSceneLoader(app);
+    SceneLoadResult r = loadSceneFile(app, kScenes + "/town.json", 0);
+    ASSERT_TRUE(r.scene);
+    app.setScene(std::move(r.scene));
+    const Template& crate = *app.scene()->templates.at("crate");
+    GameObject* hq = app.findById("hq");
+    const int wokenBefore = app.shared<Wakes>().awake;
+
+    GameObject* first = app.instantiate(crate);
+    GameObject* second = app.instantiate(crate, Vec3(5, 0, 0), quatFromEuler(Vec3(0, 90, 0)));
+    ASSERT_TRUE(first && second);
+    EXPECT_EQ(app.shared<Wakes>().awake, wokenBefore + 4);   // a Rig and a Gauge each, at once
+    EXPECT_EQ(first->id(), "crate#1");
+    EXPECT_EQ(second->id(), "crate#2");
+    EXPECT_EQ(first->name(), "Crate");
+    GameObject* lid1 = app.findById("lid#1");
+    GameObject* lid2 = app.findById("lid#2");
+    ASSERT_TRUE(lid1 && lid2);
+    EXPECT_EQ(lid1->parent(), first);
+    EXPECT_EQ(lid2->parent(), second);
+    EXPECT_EQ(app.findById("crate#2"), second);
+
+    expectNear(first->transform().position(), Vec3(0, 1, 0));   // the template's own place
+    expectNear(second->transform().position(), Vec3(5, 0, 0));
+    expectNear(lid2->transform().position(), Vec3(5, 0.5f, 0));
+    expectNear(second->transform().forward(), Vec3(1, 0, 0));
+
+    auto* rig2 = second->getComponent<Rig>();
+    EXPECT_EQ(rig2->target.get(), lid2);
+    EXPECT_EQ(rig2->gauge.get(), lid2->getComponent<Gauge>());
+    ASSERT_EQ(rig2->crew.size(), 3u);
+    EXPECT_EQ(rig2->crew[0].get(), second);
+    EXPECT_EQ(rig2->crew[1].get(), lid2);
+    EXPECT_EQ(rig2->crew[2].get(), hq);   // outside the template: the scene's object
+    EXPECT_EQ(lid2->getComponent<Gauge>()->level, 4);
+
+    // Under an inactive parent nothing wakes yet.
+    const int woken = app.shared<Wakes>().awake;
+    GameObject* hidden = app.instantiate(crate, app.findById("door"));
+    EXPECT_EQ(hidden->parent(), app.findById("door"));
+    EXPECT_FALSE(hidden->activeInHierarchy());
+    EXPECT_EQ(app.shared<Wakes>().awake, woken);
+
+    // A scene object gone since the load reads as null in the copy.
+    app.destroy(hq);
+    app.frame();
+    GameObject* late = app.instantiate(crate);
+    EXPECT_EQ(late->id(), "crate#4");
+    auto* lateRig = late->getComponent<Rig>();
+    ASSERT_EQ(lateRig->crew.size(), 3u);
+    EXPECT_EQ(lateRig->crew[1].get(), app.findById("lid#4"));
+    EXPECT_EQ(lateRig->crew[2].get(), nullptr);
+}
+
+TEST(SceneLoader, BuildListProblemsNameTheEntry)
+{
+    TempDir dir;
+    dir.write("a.json", "{}");
+    dir.write("sub/b.json", "{}");
+    struct Case {
+        const char* what;
+        std::string text;
+        std::vector<std::string> wheres;
+        std::string reason;   // a part of the first reason
+    };
+    const std::vector<Case> cases = {
+        {"bad JSON", "[\"a.json\",", {"line 1, column 11"}, "unexpected end of input"},
+        {"not a list", R"({"a": 1})", {""}, "expected a list of scene file names"},
+        {"empty", "[]", {""}, "names no scene"},
+        {"entry not a string, missing file", R"(["a.json", 3, "nope.json"])", {"/1", "/2"}, "expected a scene file name"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::string list = dir.write("build.json", c.text);
+        std::vector<LoadProblem> problems;
+        EXPECT_TRUE(loadBuildList(list, problems).empty());
+        std::vector<std::string> wheres;
+        for (const auto& p : problems) {
+            EXPECT_EQ(p.file, list);
+            wheres.push_back(p.where);
+        }
+        EXPECT_EQ(wheres, c.wheres);
+        ASSERT_FALSE(problems.empty());
+        EXPECT_NE(problems[0].reason.find(c.reason), std::string::npos) << problems[0].reason;
+    }
+    std::vector<LoadProblem> problems;
+    loadBuildList(dir.write("build.json", R"(["a.json", 3, "nope.json"])"), problems);
+    ASSERT_EQ(problems.size(), 2u);
+    EXPECT_EQ(problems[1].reason, "no such scene file \"nope.json\"");
+
+    problems.clear();
+    const auto paths = loadBuildList(dir.write("build.json", R"(["a.json", "sub/b.json"])"), problems);
+    EXPECT_TRUE(problems.empty());
+    EXPECT_EQ(paths, (std::vector<std::string>{(dir.path / "a.json").string(), (dir.path / "sub/b.json").string()}));
+
+    problems.clear();
+    const std::string absent = (dir.path / "absent.json").string();
+    EXPECT_TRUE(loadBuildList(absent, problems).empty());
+    ASSERT_EQ(problems.size(), 1u);
+    EXPECT_EQ(problems[0].text(), absent + ": no such file");
+}
+
+TEST(SceneLoader, TheAppLoadsByIndexAndFailsClearlyOnAMissingFileOrIndex)
+{
+    {
+        App app(loaderRegistry(), quiet());
+        installSceneLoader(app);
+        std::vector<LoadProblem> problems;
+        app.buildList() = loadBuildList(kScenes + "/build.json", problems);
+        ASSERT_TRUE(problems.empty());
+        app.loadScene(0);
+        app.frame();
+        ASSERT_TRUE(app.scene());
+        EXPECT_EQ(app.scene()->name, "Town");
+        EXPECT_FALSE(app.failure());
+    }
+    struct Case {
+        const char* what;
+        int index;
+        std::string message;   // a part of the error
+    };
+    TempDir dir;
+    const std::string missing = (dir.path / "gone.json").string();
+    const std::string broken = dir.write("broken.json", R"({"objects": [{"components": [{"type": "Nope"}, {"type": "Rig", "count": "x"}]}]})");
+    const std::vector<Case> cases = {
+        {"missing file", 0, missing + ": no such file"},
+        {"broken file: every problem, one a line", 1,
+         broken + ": /objects/0/components/0/type: unknown component type \"Nope\"\n" + broken +
+             ": /objects/0/components/1/count: expected an integer, got a string"},
+        {"index outside the build list", 5, "scene index 5 is outside the build list"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        App app(loaderRegistry(), quiet());
+        installSceneLoader(app);
+        app.buildList() = {missing, broken};
+        app.loadScene(c.index);
+        app.frame();
+        EXPECT_EQ(app.failure(), 2);
+        EXPECT_EQ(app.scene(), nullptr);
+        auto errors = app.trace().recordsOfKind("error");
+        ASSERT_EQ(errors.size(), 1u);
+        EXPECT_NE(errors[0]["message"].get<std::string>().find(c.message), std::string::npos) << errors[0]["message"];
+    }
+}
+
+} // namespace
+} // namespace dt::test
