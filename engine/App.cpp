@@ -91,19 +91,7 @@ void App::setScene(std::unique_ptr<Scene> next)
     // Awake and onEnable in scene order, for what is active.
     std::vector<GameObject*> order;
     for (const auto& o : scene_->objects.objects()) order.push_back(o.get());
-    for (GameObject* o : order) {
-        if (!o->activeInHierarchy() || o->isDestroyed()) continue;
-        for (std::size_t i = 0; i < o->components_.size(); ++i) {
-            Component* c = o->components_[i].get();
-            if (c->awoken_ || c->marked_) continue;
-            c->awoken_ = true;
-            c->awake();
-            if (c->enabled_ && !c->marked_ && o->activeInHierarchy()) {
-                o->set_->pendingStart_.push_back(c);
-                c->onEnable();
-            }
-        }
-    }
+    wake(order);
     for (auto& s : scene_->systems) s->sceneLoaded();
 }
 
@@ -130,7 +118,12 @@ void App::activate(GameObject& root)
 {
     std::vector<GameObject*> subtree;
     root.collectSubtree(subtree);
-    for (GameObject* o : subtree) {
+    wake(subtree);
+}
+
+void App::wake(const std::vector<GameObject*>& objects)
+{
+    for (GameObject* o : objects) {
         if (!o->activeInHierarchy() || o->isDestroyed()) continue;
         for (std::size_t i = 0; i < o->components_.size(); ++i) {
             Component* c = o->components_[i].get();

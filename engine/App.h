@@ -170,6 +170,8 @@ private:
     void runStarts(ObjectSet& set);
     void endOfFrame();
     void performLoad(int index);
+    // Awake and onEnable, in this order, for the active components that have not woken yet.
+    void wake(const std::vector<GameObject*>& objects);
 
     std::shared_ptr<const Registry> registry_;
     AppOptions options_;
