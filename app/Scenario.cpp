@@ -4,6 +4,7 @@
 #include "engine/App.h"
 #include "engine/GameObject.h"
 #include "engine/UI.h"
+#include "engine/physics/PhysicsWorld.h"
 #include "platform/SettingsStore.h"
 
 #include <fmt/format.h>
@@ -96,7 +97,7 @@ void applyKey(const Action& a, ScriptRun& r)
     else in.keyPress(a.path);
 }
 
-bool parseClick(Action& a, ScriptChecker& c)
+bool parseOneObject(Action& a, ScriptChecker& c)
 {
     if (a.words.size() != 1) return wrongForm(a, c);
     a.target = a.words[0];
@@ -110,6 +111,12 @@ void applyClick(const Action& a, ScriptRun& r)
     if (!button) return r.fail(a, "object " + inQuotes(a.target) + " has no Button");
     // An inactive or non-interactable button does not take the click, as a player's touch.
     button->click();
+}
+
+// A touch on an object's collider; a touch where nothing can be touched does nothing, as for a player.
+void applyTap(const Action& a, ScriptRun& r)
+{
+    if (GameObject* o = r.object(a, a.target)) physics::tap(*o);
 }
 
 bool parseCall(Action& a, ScriptChecker& c)
@@ -290,7 +297,8 @@ constexpr ActionKind kActions[] = {
     {"axis", "axis NAME VALUE", parseAxis, applyAxis},
     {"button", "button NAME", parseButton, applyButton},
     {"key", "key KEY [down|up]", parseKey, applyKey},
-    {"click", "click ID", parseClick, applyClick},
+    {"click", "click ID", parseOneObject, applyClick},
+    {"tap", "tap ID", parseOneObject, applyTap},
     {"call", "call ID Component.Operation [ARG]", parseCall, applyCall},
     {"set", "set ID PATH VALUE… or set prefs KEY N", parseSet, applySetAction},
     {"print", "print TARGET PATH", parsePrint, applyPrint},

@@ -1,0 +1,166 @@
+#include "engine/nav/NavComponents.h"
+
+#include "engine/App.h"
+#include "engine/GameObject.h"
+#include "engine/Value.h"
+#include "engine/nav/NavAgentState.h"
+#include "engine/nav/NavigationWorld.h"
+#include "engine/physics/CharacterMover.h"
+#include "engine/physics/PhysicsComponents.h"
+
+#include <cmath>
+
+namespace dt {
+
+// ---- NavAgent ------------------------------------------------------------------------------------
+
+void NavAgent::describe(TypeBuilder<NavAgent>& t)
+{
+    t.field("speed", &NavAgent::speed);
+    t.field("stoppingDistance", &NavAgent::stoppingDistance);
+    t.property("destination", &NavAgent::destination, &NavAgent::setDestination);
+    t.property("remainingDistance", &NavAgent::remainingDistance);
+    t.property("desiredVelocity", &NavAgent::desiredVelocity);
+    t.property("hasPath", &NavAgent::hasPath);
+    t.property("isOnNavMesh", &NavAgent::isOnNavMesh);
+    t.op("ResetPath", &NavAgent::resetPath);
+    t.validate([](const NavAgent& a) {
+        std::vector<std::pair<std::string, std::string>> out;
+        auto nonNegative = [&](const char* field, float v) {
+            if (!std::isfinite(v) || v < 0) out.emplace_back(field, "must be zero or more, got " + formatNumber(v));
+        };
+        nonNegative("speed", a.speed);
+        nonNegative("stoppingDistance", a.stoppingDistance);
+        return out;
+    });
+    t.summary("Walks its object along the navigation mesh to its destination, or steers the character mover on it.");
+}
+
+NavAgent::NavAgent() : state_(std::make_unique<nav::AgentState>()) {}
+NavAgent::~NavAgent()
+{
+    if (world_) world_->remove(*this);
+}
+
+Vec3 NavAgent::destination() const { return state_->hasPath ? state_->end : destination_; }
+
+void NavAgent::setDestination(Vec3 p)
+{
+    if (!std::isfinite(p.x) || !std::isfinite(p.y) || !std::isfinite(p.z)) return;
+    destination_ = p;
+    hasDestination_ = true;
+    if (world_ && state_->placed) {
+        world_->plan(*this);
+        world_->steer(*this);
+    }
+}
+
+bool NavAgent::hasPath() const { return state_->hasPath && hasDestination_; }
+bool NavAgent::isOnNavMesh() const { return world_ && state_->placed; }
+
+void NavAgent::resetPath()
+{
+    hasDestination_ = false;
+    state_->hasPath = false;
+    clearSteering();
+}
+
+void NavAgent::clearSteering()
+{
+    remaining_ = 0.0f;
+    desired_ = Vec3(0.0f);
+    state_->cornerCount = 0;
+}
+
+void NavAgent::onEnable()
+{
+    if (NavigationWorld* w = NavigationWorld::of(app())) w->add(*this);
+}
+
+void NavAgent::onDisable()
+{
+    if (world_) world_->remove(*this);
+    state_->clear();
+    clearSteering();
+}
+
+void NavAgent::onDestroy()
+{
+    if (world_) world_->remove(*this);
+}
+
+// ---- NavFollower ---------------------------------------------------------------------------------
+
+void NavFollower::describe(TypeBuilder<NavFollower>& t)
+{
+    t.field("target", &NavFollower::target);
+    t.op("SetTarget", &NavFollower::SetTarget);
+    t.summary("Walks its object's agent to the target object, driving the character mover on the same object.");
+}
+
+namespace {
+
+GameObject* liveTarget(const Ref<GameObject>& t)
+{
+    GameObject* o = t.get();
+    return o && !o->isDestroyed() ? o : nullptr;
+}
+
+} // namespace
+
+void NavFollower::update()
+{
+    GameObject* t = liveTarget(target);
+    NavAgent* agent = gameObject().getComponent<NavAgent>();
+    if (!t || !agent) return;
+    agent->setDestination(t->transform().position());
+    aimed_ = t;
+}
+
+void NavFollower::fixedUpdate()
+{
+    NavAgent* agent = gameObject().getComponent<NavAgent>();
+    CharacterMover* mover = gameObject().getComponent<CharacterMover>();
+    GameObject* t = liveTarget(target);
+    if (!t) {
+        if (agent && aimed_) agent->resetPath();
+        aimed_ = nullptr;
+        if (mover) mover->move(Vec3(0.0f), false, false);
+        return;
+    }
+    if (agent && aimed_.get() != t) {
+        agent->setDestination(t->transform().position());
+        aimed_ = t;
+    }
+    Vec3 v = agent && agent->isActiveAndEnabled() ? agent->desiredVelocity() : Vec3(0.0f);
+    if (mover) mover->move(v, false, false);
+}
+
+void NavFollower::onDisable()
+{
+    // Stand: whatever the mover was last told to walk stops with the follower.
+    if (NavAgent* agent = gameObject().getComponent<NavAgent>(); agent && aimed_) agent->resetPath();
+    aimed_ = nullptr;
+    if (CharacterMover* mover = gameObject().getComponent<CharacterMover>()) {
+        mover->forwardAmount = 0.0f;
+        mover->turnAmount = 0.0f;
+        if (Body* b = gameObject().getComponent<Body>(); b && !b->kinematic) {
+            b->velocity.x = 0.0f;
+            b->velocity.z = 0.0f;
+        }
+    }
+}
+
+// ---- registration --------------------------------------------------------------------------------
+
+void registerNavigationComponents(Registry& registry)
+{
+    registry.add<NavAgent>();
+    registry.add<NavFollower>();
+    registry.addSettingsCheck([](const Json& settings, const std::function<void(const std::string&, const std::string&)>& report) {
+        if (!settings.is_object()) return;
+        if (auto it = settings.find("navmesh"); it != settings.end()) NavMeshSettings::check(*it, report);
+    });
+}
+
+} // namespace dt
