@@ -134,7 +134,7 @@ int play(const PlayOptions& options, std::ostream& out, std::ostream& err)
     app.traceMode = options.trace ? Trace::Mode::Json : Trace::Mode::Plain;
 
     App game(registry, app);
-    installSceneLoader(game);
+    installEngineSystems(game);
     game.buildList() = plan.buildList;
     SceneLoadResult start = loadSceneFile(game, plan.startFile, plan.startIndex);
     if (!start.scene) {

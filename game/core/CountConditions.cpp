@@ -1,0 +1,15 @@
+#include "game/core/CountConditions.h"
+
+namespace dt {
+
+bool countConditionHolds(int mode, int count, int current, int total)
+{
+    switch (mode) {
+    case countmode::kTotalReached: return current == total;
+    case countmode::kThisOne: return true;
+    case countmode::kCountReached: return current == count;
+    default: return false;
+    }
+}
+
+} // namespace dt

@@ -1,0 +1,42 @@
+#pragma once
+
+#include "engine/Ref.h"
+
+#include <cstddef>
+#include <functional>
+#include <vector>
+
+namespace dt {
+
+class GameObject;
+
+// Condition modes of the parallel object, mode and count lists that react to a death or a pickup.
+namespace countmode {
+inline constexpr int kTotalReached = -1; // the level's total has been reached
+inline constexpr int kThisOne = 0;       // always: this one died or was collected
+inline constexpr int kCountReached = 1;  // the running count equals the entry's own count
+} // namespace countmode
+
+// Whether an entry of `mode` (with its `count`) holds when the running count is `current` of a
+// level total `total`. Any other mode never holds.
+bool countConditionHolds(int mode, int count, int current, int total);
+
+// Walks `objects` by index and calls `fire` on each entry whose condition holds, in list order.
+// An entry without a mode (or, for mode 1, without a count) never fires, so lists a designer left
+// shorter than the object list cannot read past their end. Empty references are skipped.
+template <class Mode>
+void forEachCountCondition(const std::vector<Ref<GameObject>>& objects, const std::vector<Mode>& modes,
+                           const std::vector<int>& counts, int current, int total,
+                           const std::function<void(GameObject&)>& fire)
+{
+    for (std::size_t i = 0; i < objects.size(); ++i) {
+        if (i >= modes.size()) break;
+        const int mode = static_cast<int>(modes[i]);
+        if (mode == countmode::kCountReached && i >= counts.size()) continue;
+        const int count = i < counts.size() ? counts[i] : 0;
+        if (!countConditionHolds(mode, count, current, total)) continue;
+        if (GameObject* o = objects[i].get()) fire(*o);
+    }
+}
+
+} // namespace dt
