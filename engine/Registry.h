@@ -26,6 +26,7 @@ using Json = nlohmann::json;
 class Component;
 class GameObject;
 class Registry;
+class Scene;
 struct Template;
 using TemplateRef = std::shared_ptr<const Template>;
 
@@ -581,10 +582,18 @@ public:
     void addSettingsCheck(SettingsCheck check) { settingsChecks_.push_back(std::move(check)); }
     const std::vector<SettingsCheck>& settingsChecks() const { return settingsChecks_; }
 
+    // A check of a whole scene, run by the loader once every object and field of a file has loaded
+    // without a problem, before anything wakes: for what only the scene as a whole can tell (a
+    // navigation agent's radius against the level's extent).
+    using SceneCheck = std::function<void(const Scene& scene, const std::function<void(const std::string& where, const std::string& reason)>& report)>;
+    void addSceneCheck(SceneCheck check) { sceneChecks_.push_back(std::move(check)); }
+    const std::vector<SceneCheck>& sceneChecks() const { return sceneChecks_; }
+
 private:
     TypeInfo& insert(std::unique_ptr<TypeInfo> info);
     std::vector<std::unique_ptr<TypeInfo>> types_;
     std::vector<SettingsCheck> settingsChecks_;
+    std::vector<SceneCheck> sceneChecks_;
 };
 
 } // namespace dt

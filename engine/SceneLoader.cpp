@@ -756,6 +756,10 @@ SceneLoadResult loadSceneText(App& app, std::string_view text, const std::string
     scene->file = fileLabel;
     scene->buildIndex = buildIndex;
     SceneReader(app, *scene, sink).read(doc);
+    // What only the whole scene can tell, once each part of it is sound.
+    if (result.problems.empty())
+        for (const auto& check : app.registry().sceneChecks())
+            check(*scene, [&sink](const std::string& where, const std::string& reason) { sink.add(where, reason); });
     if (!result.problems.empty()) {
         // Nothing of the file stays: no object was woken, so they go without callbacks.
         scene.reset();

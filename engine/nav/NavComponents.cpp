@@ -161,6 +161,17 @@ void registerNavigationComponents(Registry& registry)
         if (!settings.is_object()) return;
         if (auto it = settings.find("navmesh"); it != settings.end()) NavMeshSettings::check(*it, report);
     });
+    // Whether the agents fit the level is known once its colliders are loaded.
+    registry.addSceneCheck([](const Scene& scene, const std::function<void(const std::string&, const std::string&)>& report) {
+        auto it = scene.settings.find("navmesh");
+        if (it == scene.settings.end()) return;
+        NavMeshSettings s = NavMeshSettings::read(*it);
+        if (!s.radiusGiven) return;
+        float extent = NavigationWorld::extentOf(NavigationWorld::staticGeometry(scene));
+        if (extent > 0 && s.agentRadius > extent)
+            report("/settings/navmesh/agentRadius",
+                   formatNumber(s.agentRadius) + " is larger than the level (" + formatNumber(extent) + " m across)");
+    });
 }
 
 } // namespace dt

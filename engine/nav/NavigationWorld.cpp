@@ -264,37 +264,73 @@ void NavGeometry::addCapsule(const Vec3& centre, const Vec3& axis, float halfLen
     solids.emplace_back(first, static_cast<int>(triangles.size() / 3));
 }
 
+namespace {
+
+// A character's own capsule is no part of the level, body or not.
+bool onCharacter(const Collider& c)
+{
+    const GameObject& o = c.gameObject();
+    return o.getComponentInParent<NavAgent>() || o.getComponentInParent<CharacterMover>();
+}
+
+void addCollider(NavGeometry& g, Collider* c);
+
+} // namespace
+
 NavGeometry NavigationWorld::staticGeometry(App& app)
 {
     NavGeometry g;
-    for (Collider* c : app.findObjectsOfType<Collider>()) {
-        if (!c->enabled() || c->isTrigger || c->attachedBody()) continue;
-        // A character's own capsule is no part of the level, body or not.
-        const GameObject& o = c->gameObject();
-        if (o.getComponentInParent<NavAgent>() || o.getComponentInParent<CharacterMover>()) continue;
-        const Transform& t = c->gameObject().transform();
-        const Mat4 m = t.localToWorld();
-        const Vec3 centre = Vec3(m * Vec4(c->center, 1.0f));
-        const Vec3 ax = Vec3(m[0]), ay = Vec3(m[1]), az = Vec3(m[2]);   // scaled axes
-        if (auto* box = dynamic_cast<BoxCollider*>(c)) {
-            Vec3 h = glm::abs(box->size) * 0.5f;
-            g.addBox(centre, ax * h.x, ay * h.y, az * h.z);
-        } else if (auto* sphere = dynamic_cast<SphereCollider*>(c)) {
-            float s = std::max({glm::length(ax), glm::length(ay), glm::length(az)});
-            float r = std::abs(sphere->radius) * s;
-            if (r > 0) g.addCapsule(centre, Vec3(0, 1, 0), 0.0f, r);
-        } else if (auto* capsule = dynamic_cast<CapsuleCollider*>(c)) {
-            const Vec3 axes[3] = {ax, ay, az};
-            int d = std::clamp(capsule->direction, 0, 2);
-            float along = glm::length(axes[d]);
-            float across = std::max(glm::length(axes[(d + 1) % 3]), glm::length(axes[(d + 2) % 3]));
-            float r = std::abs(capsule->radius) * across;
-            float half = std::max(0.0f, std::abs(capsule->height) * along * 0.5f - r);
-            if (r > 0 && along > 0) g.addCapsule(centre, axes[d] / along, half, r);
-        }
+    for (Collider* c : app.findObjectsOfType<Collider>())
+        if (c->enabled() && !c->isTrigger && !c->attachedBody() && !onCharacter(*c)) addCollider(g, c);
+    return g;
+}
+
+NavGeometry NavigationWorld::staticGeometry(const Scene& scene)
+{
+    NavGeometry g;
+    for (const auto& o : scene.objects.objects()) {
+        if (!o->activeInHierarchy() || o->isDestroyed()) continue;
+        for (Collider* c : o->getComponents<Collider>())
+            if (c->enabled() && !c->isTrigger && !o->getComponentInParent<Body>() && !onCharacter(*c)) addCollider(g, c);
     }
     return g;
 }
+
+float NavigationWorld::extentOf(const NavGeometry& g)
+{
+    if (g.empty()) return 0.0f;
+    float bmin[3], bmax[3];
+    rcCalcBounds(g.vertices.data(), static_cast<int>(g.vertices.size() / 3), bmin, bmax);
+    return std::max(bmax[0] - bmin[0], bmax[2] - bmin[2]);
+}
+
+namespace {
+
+void addCollider(NavGeometry& g, Collider* c)
+{
+    const Transform& t = c->gameObject().transform();
+    const Mat4 m = t.localToWorld();
+    const Vec3 centre = Vec3(m * Vec4(c->center, 1.0f));
+    const Vec3 ax = Vec3(m[0]), ay = Vec3(m[1]), az = Vec3(m[2]);   // scaled axes
+    if (auto* box = dynamic_cast<BoxCollider*>(c)) {
+        Vec3 h = glm::abs(box->size) * 0.5f;
+        g.addBox(centre, ax * h.x, ay * h.y, az * h.z);
+    } else if (auto* sphere = dynamic_cast<SphereCollider*>(c)) {
+        float s = std::max({glm::length(ax), glm::length(ay), glm::length(az)});
+        float r = std::abs(sphere->radius) * s;
+        if (r > 0) g.addCapsule(centre, Vec3(0, 1, 0), 0.0f, r);
+    } else if (auto* capsule = dynamic_cast<CapsuleCollider*>(c)) {
+        const Vec3 axes[3] = {ax, ay, az};
+        int d = std::clamp(capsule->direction, 0, 2);
+        float along = glm::length(axes[d]);
+        float across = std::max(glm::length(axes[(d + 1) % 3]), glm::length(axes[(d + 2) % 3]));
+        float r = std::abs(capsule->radius) * across;
+        float half = std::max(0.0f, std::abs(capsule->height) * along * 0.5f - r);
+        if (r > 0 && along > 0) g.addCapsule(centre, axes[d] / along, half, r);
+    }
+}
+
+} // namespace
 
 // ---- the mesh ------------------------------------------------------------------------------------
 
@@ -526,10 +562,9 @@ void NavigationWorld::sceneLoaded()
 {
     NavGeometry g = staticGeometry(app_);
     if (settings_.radiusGiven && !g.empty()) {
-        // Settings that leave no room at all are a fault of the scene file, not an empty level.
-        float bmin[3], bmax[3];
-        rcCalcBounds(g.vertices.data(), static_cast<int>(g.vertices.size() / 3), bmin, bmax);
-        float extent = std::max(bmax[0] - bmin[0], bmax[2] - bmin[2]);
+        // Settings that leave no room at all are a fault of the scene file, not an empty level. The
+        // loader refuses such a file; a scene made by code can still get here.
+        float extent = extentOf(g);
         if (settings_.agentRadius > extent) {
             app_.fail(fmt::format("{}: /settings/navmesh/agentRadius: {} is larger than the level ({} m across)",
                                   sceneFile_.empty() ? std::string("scene") : sceneFile_, formatNumber(settings_.agentRadius),

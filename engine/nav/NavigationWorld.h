@@ -74,6 +74,10 @@ public:
     // settings cannot make a mesh of it, with the reason in `error`.
     bool build(const NavGeometry& geometry, std::string& error);
     static NavGeometry staticGeometry(App& app);
+    // The same for a scene that has not woken yet (its colliders are not in a physics world).
+    static NavGeometry staticGeometry(const Scene& scene);
+    // The horizontal extent of the geometry, 0 when there is none.
+    static float extentOf(const NavGeometry& g);
 
     bool hasMesh() const;
     const NavMeshSettings& settings() const { return settings_; }

@@ -88,14 +88,11 @@ TEST_F(NavTest, TheSceneFilesSettingsBuildTheMeshAndItsAgentsWalkToTheDestinatio
 TEST_F(NavTest, AnAgentRadiusLargerThanTheLevelRejectsTheScene)
 {
     SceneLoadResult r = loadSceneText(*app, sceneWith(R"({ "agentRadius": 40, "cellSize": 1 })"), "nav.json", 0);
-    ASSERT_NE(r.scene, nullptr) << problemsOf(r);   // the level's size is known once it is built
-    app->setScene(std::move(r.scene));
-    ASSERT_TRUE(app->failure().has_value());
-    EXPECT_EQ(*app->failure(), 2);
-    auto errorsSeen = app->trace().recordsOfKind("error");
-    ASSERT_EQ(errorsSeen.size(), 1u);
-    EXPECT_EQ(errorsSeen[0]["message"].get<std::string>(),
-              "nav.json: /settings/navmesh/agentRadius: 40 is larger than the level (30 m across)");
+    ASSERT_EQ(r.scene, nullptr);
+    ASSERT_EQ(r.problems.size(), 1u);
+    EXPECT_EQ(r.problems[0].text(), "nav.json: /settings/navmesh/agentRadius: 40 is larger than the level (30 m across)");
+    // A radius that fits loads.
+    EXPECT_NE(loadSceneText(*app, sceneWith(R"({ "agentRadius": 20, "cellSize": 1 })"), "nav.json", 0).scene, nullptr);
 }
 
 TEST_F(NavTest, SettingsThatMakeTooLargeAGridGiveAWarningAndNoMesh)
