@@ -109,11 +109,9 @@ void UIController::gamePlayEvent(std::string_view value)
 
 void UIController::setListener(bool on)
 {
-    // The listener on the main camera goes off, and the app-wide pause holds every source where it
-    // was, so that resuming picks the sounds up again.
+    // Only this scene's listener: a pause panel's scene change must not carry the silence along.
     if (GameObject* camObject = app().findWithTag(tags::kMainCamera))
         if (auto* listener = camObject->getComponent<AudioListener>()) listener->setEnabled(on);
-    AudioListener::setPause(app(), !on);
 }
 
 void UIController::showMinimap(bool on)

@@ -164,6 +164,21 @@ TEST(UIController, PauseAndResumeRestoreTimeSoundAndMinimapAndSendBothEvents)
     EXPECT_EQ(level.ads->placements, std::vector<int>{3});
 }
 
+TEST(UIController, ASceneChangeFromThePausePanelLeavesTheNextSceneHearing)
+{
+    for (const char* op : {"Restart", "BackToMM"}) {
+        SCOPED_TRACE(op);
+        Level level(true, 3);
+        level.ui().StartLevel();
+        level.ui().PauseGame();
+        ASSERT_FALSE(AudioListener::hearing(level.app));
+        level.ui().call(op);
+        level.app.frame();   // the load
+        level.app.frame();
+        EXPECT_TRUE(AudioListener::hearing(level.app));
+    }
+}
+
 TEST(UIController, NoInterstitialWhenAdsAreOffOrNoAdManagerExists)
 {
     for (bool withAds : {true, false}) {
