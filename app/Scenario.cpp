@@ -3,8 +3,10 @@
 #include "app/Words.h"
 #include "engine/App.h"
 #include "engine/GameObject.h"
+#include "engine/Camera.h"
 #include "engine/UI.h"
 #include "engine/physics/PhysicsWorld.h"
+#include "game/core/Tags.h"
 #include "platform/SettingsStore.h"
 
 #include <fmt/format.h>
@@ -68,7 +70,12 @@ bool parseAxis(Action& a, ScriptChecker& c)
     a.number = static_cast<float>(*v);
     return true;
 }
-void applyAxis(const Action& a, ScriptRun& r) { r.app().input().setJoystickAxis(a.path, a.number); }
+void applyAxis(const Action& a, ScriptRun& r)
+{
+    // The player's own stick wins over the bot.
+    r.stopWalking();
+    r.app().input().setJoystickAxis(a.path, a.number);
+}
 
 bool parseButton(Action& a, ScriptChecker& c)
 {
@@ -111,6 +118,11 @@ void applyClick(const Action& a, ScriptRun& r)
     if (!button) return r.fail(a, "object " + inQuotes(a.target) + " has no Button");
     // An inactive or non-interactable button does not take the click, as a player's touch.
     button->click();
+}
+
+void applyWalk(const Action& a, ScriptRun& r)
+{
+    if (GameObject* o = r.object(a, a.target)) r.walkTo(o);
 }
 
 // A touch on an object's collider; a touch where nothing can be touched does nothing, as for a player.
@@ -299,6 +311,7 @@ constexpr ActionKind kActions[] = {
     {"key", "key KEY [down|up]", parseKey, applyKey},
     {"click", "click ID", parseOneObject, applyClick},
     {"tap", "tap ID", parseOneObject, applyTap},
+    {"walk", "walk ID", parseOneObject, applyWalk},
     {"call", "call ID Component.Operation [ARG]", parseCall, applyCall},
     {"set", "set ID PATH VALUE… or set prefs KEY N", parseSet, applySetAction},
     {"print", "print TARGET PATH", parsePrint, applyPrint},
@@ -495,6 +508,61 @@ void ScriptRun::frameStart()
         a.kind->apply(a, *this);
         if (app_.failure() || app_.quitRequested()) return;
     }
+    steerWalk();
+}
+
+void ScriptRun::walkTo(GameObject* target)
+{
+    walkTarget_ = target;
+    walking_ = true;
+}
+
+void ScriptRun::stopWalking()
+{
+    if (!walking_) return;
+    walking_ = false;
+    walkTarget_.reset();
+    app_.input().setJoystickAxis("Horizontal", 0);
+    app_.input().setJoystickAxis("Vertical", 0);
+}
+
+void ScriptRun::steerWalk()
+{
+    if (!walking_) return;
+    GameObject* target = walkTarget_.get();
+    if (!target || target->isDestroyed()) return stopWalking();   // gone: let go of the stick
+    GameObject* walker = app_.findWithTag(tags::kPlayer);
+    const bool driving = !walker;
+    if (driving) walker = app_.findWithTag(tags::kPlayerCar);
+    if (!walker) return;   // nobody to steer yet: the stick stays where it is
+    Vec3 d = target->transform().position() - walker->transform().position();
+    d.y = 0;
+    const float dist = glm::length(d);
+    if (dist < kWalkNear) return stopWalking();
+    const Vec3 dir = d / dist;
+    float h = 0, v = 0;
+    if (driving) {
+        // A car: full throttle, steering by the angle off its nose.
+        Vec3 f = walker->transform().forward();
+        f.y = 0;
+        const float angle = signedAngle(f, dir, Vec3(0, 1, 0));
+        h = std::clamp(angle / 45.0f, -1.0f, 1.0f);
+        v = std::abs(angle) > 120.0f ? -1.0f : 1.0f;
+    } else if (Camera* cam = app_.mainCamera()) {
+        // On foot the stick is read relative to the camera's heading.
+        Vec3 f = cam->transform().forward();
+        f.y = 0;
+        const float len = glm::length(f);
+        f = len > 0 ? f / len : Vec3(0, 0, 1);
+        const Vec3 right = cam->transform().right();
+        h = glm::dot(dir, right);
+        v = glm::dot(dir, f);
+    } else {
+        h = dir.x;
+        v = dir.z;
+    }
+    app_.input().setJoystickAxis("Horizontal", h);
+    app_.input().setJoystickAxis("Vertical", v);
 }
 
 GameObject* ScriptRun::object(const Action& a, const std::string& id)

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "engine/Ref.h"
+
 #include "app/SceneCatalog.h"
 #include "app/Targets.h"
 #include "engine/SceneLoader.h"
@@ -125,12 +127,23 @@ public:
     void finish();
     int failedExpects() const { return failed_; }
 
+    // The `walk` bot: from now on, every frame steers the joystick towards the target until the
+    // player's character (or the car the player drives) is near it; then lets go of the stick.
+    void walkTo(GameObject* target);
+    void stopWalking();
+    // Within this horizontal distance of its target the bot lets go.
+    static constexpr float kWalkNear = 0.5f;
+
 private:
+    void steerWalk();
+
     App& app_;
     const Script& script_;
     std::size_t next_ = 0;
     int failed_ = 0;
     std::unique_ptr<CollectingContext> live_;
+    Ref<GameObject> walkTarget_;
+    bool walking_ = false;
 };
 
 // Whether a value read now is what an `expect` wants. A missing value matches only "missing".
