@@ -6,8 +6,14 @@
 #include "game/hud/miniCameraScript.h"
 #include "game/level/GameManager.h"
 #include "game/level/UIController.h"
+#include "game/player/HealthManager.h"
+#include "game/player/HealthbarScript.h"
+#include "game/player/Player.h"
+#include "game/player/PlayerScript.h"
 #include "game/player/ThirdPersonUserControl.h"
 #include "game/player/WeaponManagerScript.h"
+#include "game/player/playerstay.h"
+#include "game/player/punchplayer.h"
 #include "game/vehicles/CarAIScript.h"
 #include "platform/Cameras.h"
 #include "platform/PanelTween.h"
@@ -24,6 +30,12 @@ void registerGameComponents(Registry& r)
     r.add<UIController>();
     // Player.
     r.add<ThirdPersonUserControl>();
+    r.add<PlayerScript>();
+    r.add<HealthManager>();
+    r.add<HealthbarScript>();
+    r.add<Player>();
+    r.add<playerstay>();
+    r.add<punchplayer>();
     r.add<WeaponManagerScript>();
     // Enemies.
     r.add<EnemyAI>();
