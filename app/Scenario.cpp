@@ -335,24 +335,9 @@ public:
         GameObject* o = app_.findById(id);
         return o && !o->isDestroyed() ? o : nullptr;
     }
-    TemplateRef findTemplate(std::string_view id) override
-    {
-        if (!app_.scene()) return nullptr;
-        auto it = app_.scene()->templates.find(id);
-        return it == app_.scene()->templates.end() ? nullptr : it->second;
-    }
-    ClipRef findClip(std::string_view name) override
-    {
-        if (!app_.scene()) return nullptr;
-        auto it = app_.scene()->clips.find(name);
-        return it == app_.scene()->clips.end() ? nullptr : it->second;
-    }
-    SpriteRef findSprite(std::string_view name) override
-    {
-        if (!app_.scene()) return nullptr;
-        auto it = app_.scene()->sprites.find(name);
-        return it == app_.scene()->sprites.end() ? nullptr : it->second;
-    }
+    TemplateRef findTemplate(std::string_view id) override { return app_.scene() ? app_.scene()->findTemplate(id) : nullptr; }
+    ClipRef findClip(std::string_view name) override { return app_.scene() ? app_.scene()->findClip(name) : nullptr; }
+    SpriteRef findSprite(std::string_view name) override { return app_.scene() ? app_.scene()->findSprite(name) : nullptr; }
     const Registry& registry() override { return app_.registry(); }
 
 private:

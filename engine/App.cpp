@@ -37,20 +37,13 @@ App::~App()
     scheduler_.clear();
 }
 
-std::vector<const ObjectSet*> App::sets() const
+App::Sets App::sets() const
 {
-    std::vector<const ObjectSet*> out;
-    if (scene_) out.push_back(&scene_->objects);
-    out.push_back(&persistent_);
-    return out;
-}
-
-std::vector<ObjectSet*> App::sets()
-{
-    std::vector<ObjectSet*> out;
-    if (scene_) out.push_back(&scene_->objects);
-    out.push_back(&persistent_);
-    return out;
+    // The sets belong to this app; const lookups only read them.
+    Sets s;
+    if (scene_) s.items[s.count++] = &scene_->objects;
+    s.items[s.count++] = const_cast<ObjectSet*>(&persistent_);
+    return s;
 }
 
 // ---- Scenes ----------------------------------------------------------------------------------
@@ -212,7 +205,7 @@ GameObject* App::findById(std::string_view id) const
 {
     if (scene_)
         if (GameObject* o = scene_->findById(id)) return o;
-    auto it = persistentIds_.find(std::string(id));
+    auto it = persistentIds_.find(id);
     return it == persistentIds_.end() ? nullptr : it->second.get();
 }
 

@@ -10,6 +10,7 @@
 #include "engine/Trace.h"
 
 #include <any>
+#include <array>
 #include <functional>
 #include <map>
 #include <memory>
@@ -163,8 +164,15 @@ private:
     friend class Component;
     friend class ObjectSet;
 
-    std::vector<const ObjectSet*> sets() const;
-    std::vector<ObjectSet*> sets();
+    // The scene's objects (when a scene is loaded), then those that survive scene loads. Walked
+    // several times a frame, so no allocation.
+    struct Sets {
+        std::array<ObjectSet*, 2> items{};
+        std::size_t count = 0;
+        ObjectSet* const* begin() const { return items.data(); }
+        ObjectSet* const* end() const { return items.data() + count; }
+    };
+    Sets sets() const;
     template <class F>
     void dispatch(F&& hook);
     void runStarts(ObjectSet& set);
@@ -189,7 +197,7 @@ private:
     std::vector<std::string> buildList_;
     std::unique_ptr<Scene> scene_;
     ObjectSet persistent_;
-    std::unordered_map<std::string, Ref<GameObject>> persistentIds_;
+    StringMap<Ref<GameObject>> persistentIds_;
     std::optional<int> pendingLoad_;
     struct DelayedDestroy {
         Ref<GameObject> object;

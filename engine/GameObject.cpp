@@ -227,12 +227,11 @@ void GameObject::propagateActive(bool parentActive)
 
 void GameObject::sendMessage(std::string_view name, const Arg& arg)
 {
-    // Copy first: a receiver may add or destroy components.
-    std::vector<Ref<Component>> receivers;
-    for (auto& c : components_)
-        if (!c->marked_) receivers.emplace_back(c.get());
-    for (auto& r : receivers)
-        if (Component* c = r.get(); c && !c->marked_) c->call(name, arg);
+    // By index over the components there now: a receiver may add components (which may move the
+    // list) or destroy some (which only marks them until the end of the frame).
+    const std::size_t n = components_.size();
+    for (std::size_t i = 0; i < n; ++i)
+        if (Component* c = components_[i].get(); !c->marked_) c->call(name, arg);
 }
 
 } // namespace dt

@@ -14,7 +14,7 @@ void insertSorted(std::vector<GameObject*>& v, GameObject* o)
     v.insert(std::upper_bound(v.begin(), v.end(), o, bySeq), o);
 }
 
-void eraseFrom(std::unordered_map<std::string, std::vector<GameObject*>>& index, const std::string& key, GameObject* o)
+void eraseFrom(StringMap<std::vector<GameObject*>>& index, const std::string& key, GameObject* o)
 {
     auto it = index.find(key);
     if (it == index.end()) return;
@@ -60,7 +60,7 @@ void ObjectSet::indexTag(GameObject* o, const std::string& oldTag, bool remove)
 
 GameObject* ObjectSet::findByName(std::string_view name) const
 {
-    auto it = byName_.find(std::string(name));
+    auto it = byName_.find(name);
     if (it == byName_.end()) return nullptr;
     for (GameObject* o : it->second)
         if (o->activeInHierarchy() && !o->isDestroyed()) return o;
@@ -69,7 +69,7 @@ GameObject* ObjectSet::findByName(std::string_view name) const
 
 GameObject* ObjectSet::findByTag(std::string_view tag) const
 {
-    auto it = byTag_.find(std::string(tag));
+    auto it = byTag_.find(tag);
     if (it == byTag_.end()) return nullptr;
     for (GameObject* o : it->second)
         if (o->activeInHierarchy() && !o->isDestroyed()) return o;
@@ -78,7 +78,7 @@ GameObject* ObjectSet::findByTag(std::string_view tag) const
 
 void ObjectSet::findAllByTag(std::string_view tag, std::vector<GameObject*>& out) const
 {
-    auto it = byTag_.find(std::string(tag));
+    auto it = byTag_.find(tag);
     if (it == byTag_.end()) return;
     for (GameObject* o : it->second)
         if (o->activeInHierarchy() && !o->isDestroyed()) out.push_back(o);

@@ -3,6 +3,7 @@
 #include "engine/GameObject.h"
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -10,6 +11,14 @@
 #include <vector>
 
 namespace dt {
+
+// Hashes strings and string views alike, so that lookups by a view allocate nothing.
+struct StringHash {
+    using is_transparent = void;
+    std::size_t operator()(std::string_view s) const { return std::hash<std::string_view>{}(s); }
+};
+template <class T>
+using StringMap = std::unordered_map<std::string, T, StringHash, std::equal_to<>>;
 
 // The objects of one scene (or the ones that survive scene loads), kept in scene order: the order
 // they were made in, which for a loaded file is its order, depth first.
@@ -53,8 +62,8 @@ private:
     std::vector<std::unique_ptr<GameObject>> objects_;
     std::vector<Component*> components_;
     std::vector<Component*> pendingStart_;
-    std::unordered_map<std::string, std::vector<GameObject*>> byName_;
-    std::unordered_map<std::string, std::vector<GameObject*>> byTag_;
+    StringMap<std::vector<GameObject*>> byName_;
+    StringMap<std::vector<GameObject*>> byTag_;
     int markedObjects_ = 0;
     int markedComponents_ = 0;
 };

@@ -111,6 +111,9 @@ struct TypeInfo {
     std::vector<FieldInfo> fields;
     std::vector<OpInfo> ops;
     std::vector<RoutineInfo> routines;
+    // A script of the game or of a platform package it drives, as opposed to an engine part
+    // (bodies, colliders, renderers, audio, animators, widgets).
+    bool script = false;
     // Checks a component once its fields are loaded (sizes that must be positive …); returns the
     // reasons it cannot be used, each with the field it concerns ("" for the whole component).
     std::function<std::vector<std::pair<std::string, std::string>>(const Component&)> validate;

@@ -8,7 +8,7 @@ Scene::~Scene() = default;
 
 GameObject* Scene::findById(std::string_view id) const
 {
-    auto it = ids_.find(std::string(id));
+    auto it = ids_.find(id);
     return it == ids_.end() ? nullptr : it->second.get();
 }
 

@@ -16,6 +16,14 @@ namespace dt {
 class App;
 class Scene;
 
+// The entry of a name in a map keyed by name, or null.
+template <class Map>
+typename Map::mapped_type findNamed(const Map& map, std::string_view name)
+{
+    auto it = map.find(name);
+    return it == map.end() ? typename Map::mapped_type{} : it->second;
+}
+
 // A template of a scene file: an object description that copies are made of at run time. The
 // description was checked when the scene loaded.
 struct Template {
@@ -57,6 +65,9 @@ public:
     std::vector<std::unique_ptr<SceneSystem>> systems;
 
     GameObject* findById(std::string_view id) const;
+    TemplateRef findTemplate(std::string_view id) const { return findNamed(templates, id); }
+    ClipRef findClip(std::string_view name) const { return findNamed(clips, name); }
+    SpriteRef findSprite(std::string_view name) const { return findNamed(sprites, name); }
     void registerId(const std::string& id, GameObject* o) { ids_[id] = o; }
     // The id of the next copy of a template: "<template id>#<n>", n counting from 1.
     std::string nextInstanceId(const std::string& templateId) { return templateId + "#" + std::to_string(++instances_[templateId]); }
@@ -71,7 +82,7 @@ public:
 
 private:
     friend class App;
-    std::unordered_map<std::string, Ref<GameObject>> ids_;
+    StringMap<Ref<GameObject>> ids_;
     std::unordered_map<std::string, int> instances_;
 };
 

@@ -432,21 +432,9 @@ public:
         auto it = objects_.find(id);
         return it == objects_.end() ? nullptr : it->second;
     }
-    TemplateRef findTemplate(std::string_view id) override
-    {
-        auto it = scene_.templates.find(id);
-        return it == scene_.templates.end() ? nullptr : it->second;
-    }
-    ClipRef findClip(std::string_view name) override
-    {
-        auto it = scene_.clips.find(name);
-        return it == scene_.clips.end() ? nullptr : it->second;
-    }
-    SpriteRef findSprite(std::string_view name) override
-    {
-        auto it = scene_.sprites.find(name);
-        return it == scene_.sprites.end() ? nullptr : it->second;
-    }
+    TemplateRef findTemplate(std::string_view id) override { return scene_.findTemplate(id); }
+    ClipRef findClip(std::string_view name) override { return scene_.findClip(name); }
+    SpriteRef findSprite(std::string_view name) override { return scene_.findSprite(name); }
     const Registry& registry() override { return app_.registry(); }
     void error(const std::string& where, const std::string& reason) override { sink_.add(where, reason + hint(reason)); }
 
@@ -485,23 +473,9 @@ public:
         // A stand-in that dies with this context, so the reference (and a list's entry) is null.
         return placeholders_.create(std::string(id));
     }
-    TemplateRef findTemplate(std::string_view id) override
-    {
-        Scene* s = app_.scene();
-        if (!s) return nullptr;
-        auto it = s->templates.find(id);
-        return it == s->templates.end() ? nullptr : it->second;
-    }
-    ClipRef findClip(std::string_view name) override
-    {
-        auto it = template_.clips.find(name);
-        return it == template_.clips.end() ? nullptr : it->second;
-    }
-    SpriteRef findSprite(std::string_view name) override
-    {
-        auto it = template_.sprites.find(name);
-        return it == template_.sprites.end() ? nullptr : it->second;
-    }
+    TemplateRef findTemplate(std::string_view id) override { return app_.scene() ? app_.scene()->findTemplate(id) : nullptr; }
+    ClipRef findClip(std::string_view name) override { return findNamed(template_.clips, name); }
+    SpriteRef findSprite(std::string_view name) override { return findNamed(template_.sprites, name); }
     const Registry& registry() override { return app_.registry(); }
     void error(const std::string&, const std::string&) override {}
 

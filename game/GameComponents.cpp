@@ -19,48 +19,45 @@
 #include "platform/PanelTween.h"
 #include "platform/TrafficDriver.h"
 
-#include <typeindex>
-
 namespace dt {
+
+namespace {
+template <class C>
+void addScript(Registry& r)
+{
+    r.add<C>().script = true;
+}
+} // namespace
 
 void registerGameComponents(Registry& r)
 {
     // Level flow.
-    r.add<GameManager>();
-    r.add<UIController>();
+    addScript<GameManager>(r);
+    addScript<UIController>(r);
     // Player.
-    r.add<ThirdPersonUserControl>();
-    r.add<PlayerScript>();
-    r.add<HealthManager>();
-    r.add<HealthbarScript>();
-    r.add<Player>();
-    r.add<playerstay>();
-    r.add<punchplayer>();
-    r.add<WeaponManagerScript>();
+    addScript<ThirdPersonUserControl>(r);
+    addScript<PlayerScript>(r);
+    addScript<HealthManager>(r);
+    addScript<HealthbarScript>(r);
+    addScript<Player>(r);
+    addScript<playerstay>(r);
+    addScript<punchplayer>(r);
+    addScript<WeaponManagerScript>(r);
     // Enemies.
-    r.add<EnemyAI>();
+    addScript<EnemyAI>(r);
     // Crowd.
-    r.add<NPCScript2>();
+    addScript<NPCScript2>(r);
     // Vehicles.
-    r.add<CarAIScript>();
+    addScript<CarAIScript>(r);
     // HUD.
-    r.add<miniCameraScript>();
+    addScript<miniCameraScript>(r);
     // Platform packages: cameras, traffic driver, panel tweens.
-    r.add<CarCamera>();
-    r.add<FollowCamera>();
-    r.add<TrafficDriver>();
-    r.add<PanelTween>();
+    addScript<CarCamera>(r);
+    addScript<FollowCamera>(r);
+    addScript<TrafficDriver>(r);
+    addScript<PanelTween>(r);
 }
 
-bool isScriptComponent(const Component& c)
-{
-    // Built once from the same list; only read afterwards.
-    static const Registry scripts = [] {
-        Registry r;
-        registerGameComponents(r);
-        return r;
-    }();
-    return scripts.find(std::type_index(typeid(c))) != nullptr;
-}
+bool isScriptComponent(const Component& c) { return c.typeInfo() && c.typeInfo()->script; }
 
 } // namespace dt

@@ -1323,12 +1323,8 @@ bool tap(GameObject& object)
     bool touchable = false;
     for (Collider* c : object.getComponents<Collider>()) touchable = touchable || c->enabled();
     if (!touchable) return false;
-    // Copy first: a receiver may add or destroy components.
-    std::vector<Ref<Component>> receivers;
-    for (const auto& c : object.components())
-        if (!c->isDestroyed()) receivers.emplace_back(c.get());
-    for (auto& r : receivers)
-        if (Component* c = r.get(); c && !c->isDestroyed() && object.activeInHierarchy()) c->onTap();
+    auto touch = [](Component& c) { c.onTap(); };
+    PhysicsWorld::Impl::deliverTo(&object, touch);
     return true;
 }
 
