@@ -24,8 +24,13 @@ $(ASAN)/CMakeCache.txt: | setup
 build-asan: setup $(ASAN)/CMakeCache.txt
 	cmake --build $(ASAN) -j $(JOBS)
 
+# In a window when there is a display (or WINDOW=1; WINDOW=0 keeps it headless).
 play: build
-	$(BUILD)/downtown play --script $(PLAYTHROUGH)
+	@if [ "$(WINDOW)" = 1 ] || { [ "$(WINDOW)" != 0 ] && [ -n "$${DISPLAY:-}$${WAYLAND_DISPLAY:-}" ]; }; then \
+		$(BUILD)/downtown play --window --script $(PLAYTHROUGH); \
+	else \
+		$(BUILD)/downtown play --script $(PLAYTHROUGH); \
+	fi
 
 test-release: build
 	cd $(BUILD) && ctest --output-on-failure -j $(JOBS)

@@ -21,6 +21,9 @@ namespace fs = std::filesystem;
 constexpr const char* kUsage =
     "usage: downtown play [--build FILE] [--scene N|FILE] [--script FILE] [--seconds S] [--fps N]\n"
     "                     [--seed N] [--prefs FILE | --fresh] [--trace] [--screen WxH]\n"
+    "                     [--window] [--debug-draw]\n"
+    "       downtown shot [--build FILE] [--scene N|FILE] [--script FILE] --at T --out FILE.png\n"
+    "                     [--size WxH] [--seed N] [--prefs FILE] [--debug-draw]\n"
     "       downtown check [--build FILE] FILE...\n"
     "       downtown components\n"
     "       downtown --help\n";
@@ -40,6 +43,13 @@ constexpr const char* kHelp =
     "  --fresh           settings in memory only, starting empty\n"
     "  --trace           one JSON object per line instead of the game's log lines\n"
     "  --screen WxH      the screen size in pixels (default 1920x1080)\n"
+    "  --window          play in a window at the display's rate, with keyboard, mouse and touch\n"
+    "  --debug-draw      draw trigger volumes too\n"
+    "shot        plays headless to a moment and writes a picture of that frame (no display needed);\n"
+    "            settings stay in memory unless --prefs names a file\n"
+    "  --at T            the moment, in seconds\n"
+    "  --out FILE.png    the picture to write\n"
+    "  --size WxH        the picture's size in pixels (default 1280x720)\n"
     "check       loads scene files (.json), build lists (build.json) and scenario scripts (.play),\n"
     "            reports every problem, and exits 1 if there is any\n"
     "  --build FILE      the build list that scripts start from (default scenes/build.json)\n"
@@ -106,6 +116,17 @@ int runCheck(const std::vector<std::string>& files, const std::string& buildList
     return 1;
 }
 
+void readSize(const char* option, const std::string& text, int& width, int& height)
+{
+    const auto x = text.find('x');
+    auto w = x == std::string::npos ? std::nullopt : parseInt(text.substr(0, x));
+    auto h = x == std::string::npos ? std::nullopt : parseInt(text.substr(x + 1));
+    if (!w || !h || *w < 1 || *h < 1 || *w > 16384 || *h > 16384 || !isWholeNumberWord(text.substr(0, x)))
+        throw UsageError{fmt::format("{}: expected WIDTHxHEIGHT in pixels, such as 1280x720, got \"{}\"", option, text)};
+    width = *w;
+    height = *h;
+}
+
 // Values CLI11 would read too loosely ("inf", "1e3" for a count) are read here.
 void readPlayValues(PlayOptions& o, const std::string& seconds, const std::string& fps, const std::string& seed,
                     const std::string& screen)
@@ -125,15 +146,7 @@ void readPlayValues(PlayOptions& o, const std::string& seconds, const std::strin
         if (!v) throw UsageError{"--seed: expected a whole number, 0 or more, got \"" + seed + "\""};
         o.seed = *v;
     }
-    if (!screen.empty()) {
-        const auto x = screen.find('x');
-        auto w = x == std::string::npos ? std::nullopt : parseInt(screen.substr(0, x));
-        auto h = x == std::string::npos ? std::nullopt : parseInt(screen.substr(x + 1));
-        if (!w || !h || *w < 1 || *h < 1 || *w > 16384 || *h > 16384 || !isWholeNumberWord(screen.substr(0, x)))
-            throw UsageError{"--screen: expected WIDTHxHEIGHT in pixels, such as 1280x720, got \"" + screen + "\""};
-        o.screenWidth = *w;
-        o.screenHeight = *h;
-    }
+    if (!screen.empty()) readSize("--screen", screen, o.screenWidth, o.screenHeight);
 }
 
 } // namespace
@@ -163,6 +176,21 @@ int runCli(const std::vector<std::string>& args, std::ostream& out, std::ostream
     prefsOpt->excludes(freshOpt);
     playCmd->add_flag("--trace", po.trace);
     playCmd->add_option("--screen", screen);
+    playCmd->add_flag("--window", po.window);
+    playCmd->add_flag("--debug-draw", po.debugDraw);
+
+    ShotOptions so;
+    std::string shotAt, shotSize, shotSeed, shotPrefs;
+    CLI::App* shotCmd = cli.add_subcommand("shot");
+    auto* shotBuildOpt = shotCmd->add_option("--build", so.play.buildList);
+    shotCmd->add_option("--scene", so.play.scene);
+    shotCmd->add_option("--script", so.play.script);
+    shotCmd->add_option("--at", shotAt)->required();
+    shotCmd->add_option("--out", so.out)->required();
+    shotCmd->add_option("--size", shotSize);
+    shotCmd->add_option("--seed", shotSeed);
+    shotCmd->add_option("--prefs", shotPrefs);
+    shotCmd->add_flag("--debug-draw", so.play.debugDraw);
 
     std::vector<std::string> files;
     std::string checkBuild = kDefaultBuildList;
@@ -181,6 +209,19 @@ int runCli(const std::vector<std::string>& args, std::ostream& out, std::ostream
             po.buildListGiven = buildOpt->count() > 0;
             if (!prefs.empty()) po.prefsPath = prefs;
             else if (prefsOpt->count() > 0) throw UsageError{"--prefs: expected a file name"};
+            po.fpsGiven = !fps.empty();
+        }
+        if (shotCmd->parsed()) {
+            const auto at = parseNumber(shotAt);
+            if (!at || *at < 0) throw UsageError{"--at: expected a number of seconds, 0 or more, got \"" + shotAt + "\""};
+            so.at = *at;
+            if (so.out.empty()) throw UsageError{"--out: expected a file name"};
+            if (!shotSize.empty()) readSize("--size", shotSize, so.width, so.height);
+            readPlayValues(so.play, "", "", shotSeed, "");
+            so.play.buildListGiven = shotBuildOpt->count() > 0;
+            // A picture leaves the player's settings alone unless told otherwise.
+            if (!shotPrefs.empty()) so.play.prefsPath = shotPrefs;
+            else so.play.fresh = true;
         }
     } catch (const CLI::CallForHelp&) {
         out << kHelp << kUsage;
@@ -192,12 +233,13 @@ int runCli(const std::vector<std::string>& args, std::ostream& out, std::ostream
     }
 
     if (playCmd->parsed()) return play(po, out, err);
+    if (shotCmd->parsed()) return shot(so, out, err);
     if (checkCmd->parsed()) return runCheck(files, checkBuild, checkBuildOpt->count() > 0, out);
     if (componentsCmd->parsed()) {
         out << componentReference(*makeRegistry());
         return 0;
     }
-    return usageError(err, "expected a command: play, check or components");
+    return usageError(err, "expected a command: play, shot, check or components");
 }
 
 } // namespace dt

@@ -1,6 +1,7 @@
 #include "app/Run.h"
 
 #include "app/ComponentList.h"
+#include "app/RenderModule.h"
 #include "app/Words.h"
 #include "engine/App.h"
 #include "platform/SettingsStore.h"
@@ -9,6 +10,8 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <functional>
+#include <optional>
 #include <ostream>
 
 namespace dt {
@@ -105,25 +108,45 @@ RunPlan planRun(const PlayOptions& options, const std::shared_ptr<const Registry
     return plan;
 }
 
-int play(const PlayOptions& options, std::ostream& out, std::ostream& err)
+namespace {
+
+// A run read, checked and set up, ready for its first frame.
+struct Session {
+    RunPlan plan;
+    std::unique_ptr<App> game;
+    std::unique_ptr<ScriptRun> run;
+    std::optional<double> end;   // none: until the app quits or the window closes
+};
+
+// Reads and checks the run's input, then makes the app; null with the exit status when the input
+// was rejected. `fps` is asked for once the input is known to be good.
+std::unique_ptr<Session> openSession(const PlayOptions& options, const std::function<std::optional<int>()>& fps,
+                                     std::ostream& out, std::ostream& err, int& status)
 {
     auto registry = makeRegistry();
     std::vector<LoadProblem> problems;
-    RunPlan plan = planRun(options, registry, problems);
+    auto s = std::make_unique<Session>();
+    s->plan = planRun(options, registry, problems);
     auto report = [&] {
         for (const auto& p : problems) err << p.text() << '\n';
-        return 2;
+        status = 2;
+        return nullptr;
     };
     if (!problems.empty()) {
         // The start scene's own problems too, so that one try shows them all.
-        if (!plan.startFile.empty())
-            for (auto& p : checkSceneFile(registry, plan.startFile)) problems.push_back(std::move(p));
+        if (!s->plan.startFile.empty())
+            for (auto& p : checkSceneFile(registry, s->plan.startFile)) problems.push_back(std::move(p));
         return report();
+    }
+    const std::optional<int> rate = fps();
+    if (!rate) {
+        status = 2;
+        return nullptr;
     }
 
     AppOptions app;
-    app.fps = options.fps;
-    app.seed = options.seed ? *options.seed : plan.script.seed.value_or(0);
+    app.fps = *rate;
+    app.seed = options.seed ? *options.seed : s->plan.script.seed.value_or(0);
     if (options.fresh) app.prefsPath.clear();
     else if (options.prefsPath) app.prefsPath = *options.prefsPath;
     else app.prefsPath = defaultSettingsPath();   // empty without a home: in memory
@@ -133,27 +156,112 @@ int play(const PlayOptions& options, std::ostream& out, std::ostream& err)
     app.err = &err;
     app.traceMode = options.trace ? Trace::Mode::Json : Trace::Mode::Plain;
 
-    App game(registry, app);
+    s->game = std::make_unique<App>(registry, app);
+    App& game = *s->game;
     installEngineSystems(game);
-    game.buildList() = plan.buildList;
-    SceneLoadResult start = loadSceneFile(game, plan.startFile, plan.startIndex);
+    game.buildList() = s->plan.buildList;
+    SceneLoadResult start = loadSceneFile(game, s->plan.startFile, s->plan.startIndex);
     if (!start.scene) {
         problems = std::move(start.problems);
         return report();
     }
     game.setScene(std::move(start.scene));
 
-    ScriptRun run(game, plan.script);
-    game.onFrameStart = [&run] { run.frameStart(); };
-    const double end = options.seconds ? *options.seconds : plan.hasScript ? plan.script.lastTime() + 1.0 : kDefaultSeconds;
-    while (!game.failure() && !game.quitRequested() && game.time().realTime() < end - Time::kTolerance) game.frame();
-    game.onFrameStart = nullptr;
+    s->run = std::make_unique<ScriptRun>(game, s->plan.script);
+    game.onFrameStart = [run = s->run.get()] { run->frameStart(); };
+    if (options.seconds) s->end = *options.seconds;
+    else if (s->plan.hasScript) s->end = s->plan.script.lastTime() + 1.0;
+    else if (!options.window) s->end = kDefaultSeconds;
+    return s;
+}
 
+bool running(Session& s)
+{
+    App& game = *s.game;
+    return !game.failure() && !game.quitRequested() && (!s.end || game.time().realTime() < *s.end - Time::kTolerance);
+}
+
+int finishSession(Session& s)
+{
+    App& game = *s.game;
+    game.onFrameStart = nullptr;
     if (auto status = game.failure()) return *status;
     if (!game.quitRequested()) game.quit();
-    run.finish();
+    s.run->finish();
     if (auto status = game.failure()) return *status;
-    return run.failedExpects() > 0 ? 1 : 0;
+    return s.run->failedExpects() > 0 ? 1 : 0;
+}
+
+int renderFailure(std::ostream& err, const std::string& error)
+{
+    err << "downtown: " << error << '\n';
+    return 2;
+}
+
+} // namespace
+
+int play(const PlayOptions& options, std::ostream& out, std::ostream& err)
+{
+    std::unique_ptr<GameWindow> window;
+    auto fps = [&]() -> std::optional<int> {
+        if (!options.window) return options.fps;
+        std::string error;
+        const RenderApi* api = renderModule(error);
+        WindowOptions wo;
+        wo.draw.debugDraw = options.debugDraw;
+        if (api) window = api->openWindow(wo, error);
+        if (!window) {
+            renderFailure(err, error);
+            return std::nullopt;
+        }
+        return options.fpsGiven ? options.fps : window->refreshRate();
+    };
+    int status = 0;
+    auto session = openSession(options, fps, out, err, status);
+    if (!session) return status;
+    App& game = *session->game;
+    while (running(*session)) {
+        if (window && !window->pump(game)) break;
+        game.frame();
+        if (window) window->present(game);
+    }
+    return finishSession(*session);
+}
+
+int shot(const ShotOptions& options, std::ostream& out, std::ostream& err)
+{
+    const RenderApi* api = nullptr;
+    std::unique_ptr<OffscreenRenderer> renderer;
+    auto fps = [&]() -> std::optional<int> {
+        std::string error;
+        api = renderModule(error);
+        DrawOptions draw;
+        draw.debugDraw = options.play.debugDraw;
+        if (api) renderer = api->openOffscreen(options.width, options.height, draw, error);
+        if (!renderer) {
+            renderFailure(err, error);
+            return std::nullopt;
+        }
+        return options.play.fps;
+    };
+    int status = 0;
+    auto session = openSession(options.play, fps, out, err, status);
+    if (!session) return status;
+    App& game = *session->game;
+    // Every frame that starts at or before the moment, so the picture shows that frame's end.
+    while (!game.failure() && !game.quitRequested() && game.time().realTime() <= options.at + Time::kTolerance) game.frame();
+    if (auto failed = game.failure()) return *failed;
+
+    Picture picture;
+    std::string error;
+    if (!renderer->draw(game, picture, error) || !api->writePng(options.out, picture, error)) return renderFailure(err, error);
+    err << fmt::format("downtown: wrote {} ({}x{}, at {:.3f} s)\n", options.out, options.width, options.height,
+                       game.time().realTime());
+    // Expects after the moment were never meant to be reached.
+    game.onFrameStart = nullptr;
+    if (!game.quitRequested()) game.quit();
+    if (auto failed = game.failure()) return *failed;
+    return session->run->failedExpects() > 0 ? 1 : 0;
 }
 
 } // namespace dt

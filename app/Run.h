@@ -31,6 +31,18 @@ struct PlayOptions {
     bool trace = false;
     int screenWidth = 1920;
     int screenHeight = 1080;
+    bool fpsGiven = false;
+    bool window = false;      // "--window": play in a window at the display's rate
+    bool debugDraw = false;   // draw trigger volumes too
+};
+
+// `downtown shot`'s options: a run played headless to a moment, then a picture of that frame.
+struct ShotOptions {
+    PlayOptions play;
+    double at = 0;
+    std::string out;
+    int width = 1280;
+    int height = 720;
 };
 
 // Everything a run needs, read and checked before anything runs.
@@ -48,5 +60,8 @@ RunPlan planRun(const PlayOptions& options, const std::shared_ptr<const Registry
 
 // Plays a run; returns the exit status: 0 as planned, 1 for a failed expect, 2 for rejected input.
 int play(const PlayOptions& options, std::ostream& out, std::ostream& err);
+
+// Plays to `at` seconds and writes a PNG of that frame; the same exit statuses as play.
+int shot(const ShotOptions& options, std::ostream& out, std::ostream& err);
 
 } // namespace dt

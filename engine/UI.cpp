@@ -13,6 +13,7 @@ void Text::describe(TypeBuilder<Text>& t)
     t.field("text", &Text::text);
     t.field("fontSize", &Text::fontSize);
     t.field("color", &Text::color);
+    t.field("size", &Text::size);
 }
 
 void Image::describe(TypeBuilder<Image>& t)
@@ -20,6 +21,7 @@ void Image::describe(TypeBuilder<Image>& t)
     t.summary("UI image with a fill amount kept within 0 to 1.");
     t.field("sprite", &Image::sprite);
     t.field("color", &Image::color);
+    t.field("size", &Image::size);
     t.property("fillAmount", &Image::fillAmount, &Image::setFillAmount);
 }
 
@@ -29,6 +31,7 @@ void Button::describe(TypeBuilder<Button>& t)
 {
     t.summary("UI button: runs its bindings when clicked, pressed or released while interactable.");
     t.field("interactable", &Button::interactable);
+    t.field("size", &Button::size);
     t.field("onClick", &Button::onClick);
     t.field("onPress", &Button::onPress);
     t.field("onRelease", &Button::onRelease);
@@ -61,6 +64,7 @@ void Slider::describe(TypeBuilder<Slider>& t)
     t.field("minValue", &Slider::minValue);
     t.field("maxValue", &Slider::maxValue);
     t.field("wholeNumbers", &Slider::wholeNumbers);
+    t.field("size", &Slider::size);
     t.property("value", &Slider::value, &Slider::loadValue);
     t.field("onValueChanged", &Slider::onValueChanged);
 }

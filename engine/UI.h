@@ -19,6 +19,7 @@ public:
 
     std::string text;
     int fontSize = 14;
+    Vec2 size{160, 30};   // the label's box in pixels, text centred in it
     Color color{0.2f, 0.2f, 0.2f, 1.0f};
 };
 
@@ -29,6 +30,7 @@ public:
 
     SpriteRef sprite;
     Color color;
+    Vec2 size{100, 100};   // pixels; filled from the left by the fill amount
 
     // Always within 0 to 1: a larger value is stored as 1, a smaller (or not a number) as 0.
     float fillAmount() const { return fillAmount_; }
@@ -46,6 +48,7 @@ public:
     static void describe(TypeBuilder<Button>& t);
 
     bool interactable = true;
+    Vec2 size{160, 40};   // the touch area in pixels
     std::vector<Binding> onClick;
     std::vector<Binding> onPress;     // pointer down
     std::vector<Binding> onRelease;   // pointer up
@@ -65,6 +68,7 @@ public:
     float minValue = 0;
     float maxValue = 1;
     bool wholeNumbers = false;
+    Vec2 size{160, 20};
     // Run with the new value whenever it changes.
     std::vector<ValueBinding> onValueChanged;
 

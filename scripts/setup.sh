@@ -4,7 +4,8 @@ set -eu
 
 PACKAGES="cmake ninja-build g++ make pkg-config
 libbullet-dev librecast-dev libglm-dev nlohmann-json3-dev libfmt-dev libcli11-dev libstb-dev
-libgtest-dev libgmock-dev libbenchmark-dev"
+libgtest-dev libgmock-dev libbenchmark-dev
+libsdl2-dev libepoxy-dev libegl-dev libegl-mesa0 libgl1-mesa-dri fonts-dejavu-core xvfb xauth xdotool"
 
 missing=""
 for p in $PACKAGES; do

@@ -1,0 +1,21 @@
+# The drawing module: a window (SDL2) and offscreen pictures (EGL), both through OpenGL 3.3 core
+# (libepoxy). It is loaded by the program only for --window and shot, so headless runs need none of
+# these libraries. It takes the engine from the program itself, which exports its symbols.
+find_package(PkgConfig REQUIRED)
+pkg_check_modules(DT_RENDER_DEPS REQUIRED IMPORTED_TARGET sdl2 epoxy egl)
+
+file(GLOB DT_RENDER_SOURCES CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/render/*.cpp)
+add_library(downtown_render MODULE ${DT_RENDER_SOURCES})
+target_include_directories(downtown_render PRIVATE ${CMAKE_SOURCE_DIR})
+target_compile_options(downtown_render PRIVATE ${DT_WARNINGS})
+target_link_libraries(downtown_render PRIVATE PkgConfig::DT_RENDER_DEPS glm::glm)
+target_link_libraries(dtcore PUBLIC ${CMAKE_DL_LIBS})
+
+# A click in a real window under a virtual display.
+add_test(NAME window:click COMMAND sh ${CMAKE_SOURCE_DIR}/tests/render/window_click.sh $<TARGET_FILE:downtown>
+         WORKING_DIRECTORY ${CMAKE_SOURCE_DIR})
+if(DT_SANITIZE)
+  # The X and GL libraries under a window keep a few allocations to exit, in drivers they unload
+  # first, so the leak checker can neither name nor suppress them; offscreen pictures stay checked.
+  set_tests_properties(window:click PROPERTIES ENVIRONMENT "ASAN_OPTIONS=detect_leaks=0:abort_on_error=1")
+endif()

@@ -1,0 +1,31 @@
+#pragma once
+
+#include "render/RenderApi.h"
+
+#include <memory>
+#include <string>
+
+namespace dt {
+
+class App;
+
+// Draws an app's current frame into the bound framebuffer with the current GL context: the world as
+// lit, flat-shaded primitives seen from the main camera, the line drawer's lines, then the UI.
+class Drawer {
+public:
+    Drawer();
+    ~Drawer();
+    Drawer(const Drawer&) = delete;
+    Drawer& operator=(const Drawer&) = delete;
+
+    // Compiles the shaders, makes the meshes and loads the font; false with the reason.
+    bool init(std::string& error);
+    void draw(App& app, int width, int height, const DrawOptions& options);
+
+    struct Impl;
+
+private:
+    std::unique_ptr<Impl> impl_;
+};
+
+} // namespace dt

@@ -1,0 +1,67 @@
+#pragma once
+
+// The drawing side of the program lives in a module of its own that the command line loads only to
+// open a window or take a picture, so that a headless run needs none of its libraries.
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace dt {
+
+class App;
+
+struct DrawOptions {
+    bool debugDraw = false;   // trigger volumes too
+};
+
+// A picture, top row first, four bytes a pixel (RGBA).
+struct Picture {
+    int width = 0;
+    int height = 0;
+    std::vector<std::uint8_t> rgba;
+};
+
+// Draws frames of an app into memory.
+class OffscreenRenderer {
+public:
+    virtual ~OffscreenRenderer() = default;
+    virtual bool draw(App& app, Picture& out, std::string& error) = 0;
+};
+
+struct WindowOptions {
+    int width = 1280;
+    int height = 720;
+    std::string title = "downtown";
+    DrawOptions draw;
+    // A touch dragged across the window: "Left", "Right", "Up" or "Down".
+    std::function<void(const std::string& direction)> onSwipe;
+};
+
+// A window that shows an app and feeds it the player's keyboard, mouse and touches.
+class GameWindow {
+public:
+    virtual ~GameWindow() = default;
+    // The display's refresh rate in frames per second.
+    virtual int refreshRate() const = 0;
+    // Takes the events since the last frame into the app's input; false once the window closed.
+    virtual bool pump(App& app) = 0;
+    // Draws the app's current frame and shows it, waiting for the next display frame.
+    virtual void present(App& app) = 0;
+};
+
+struct RenderApi {
+    int version;
+    std::unique_ptr<OffscreenRenderer> (*openOffscreen)(int width, int height, const DrawOptions& options, std::string& error);
+    std::unique_ptr<GameWindow> (*openWindow)(const WindowOptions& options, std::string& error);
+    bool (*writePng)(const std::string& file, const Picture& picture, std::string& error);
+};
+
+inline constexpr int kRenderApiVersion = 1;
+inline constexpr const char* kRenderApiSymbol = "dt_render_api";
+
+} // namespace dt
+
+extern "C" const dt::RenderApi* dt_render_api();

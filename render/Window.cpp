@@ -1,0 +1,249 @@
+#include "engine/App.h"
+#include "engine/Camera.h"
+#include "engine/GameObject.h"
+#include "engine/Input.h"
+#include "engine/Ref.h"
+#include "engine/UI.h"
+#include "engine/physics/PhysicsWorld.h"
+#include "render/Draw.h"
+#include "render/RenderApi.h"
+#include "render/UiLayout.h"
+
+#include <SDL2/SDL.h>
+#include <epoxy/gl.h>
+#include <glm/gtc/matrix_transform.hpp>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+#include <string>
+
+namespace dt {
+
+namespace {
+
+// The game's key names for the keys a player can press.
+std::string keyName(SDL_Keycode k)
+{
+    if (k >= SDLK_a && k <= SDLK_z) return std::string(1, static_cast<char>('A' + (k - SDLK_a)));
+    if (k >= SDLK_0 && k <= SDLK_9) return std::string(1, static_cast<char>('0' + (k - SDLK_0)));
+    switch (k) {
+    case SDLK_SPACE: return "Space";
+    case SDLK_ESCAPE: return "Escape";
+    case SDLK_RETURN: return "Return";
+    case SDLK_TAB: return "Tab";
+    case SDLK_BACKSPACE: return "Backspace";
+    case SDLK_LEFT: return "LeftArrow";
+    case SDLK_RIGHT: return "RightArrow";
+    case SDLK_UP: return "UpArrow";
+    case SDLK_DOWN: return "DownArrow";
+    case SDLK_LSHIFT: return "LeftShift";
+    case SDLK_RSHIFT: return "RightShift";
+    case SDLK_LCTRL: return "LeftControl";
+    default: return "";
+    }
+}
+
+constexpr float kSwipePixels = 60.0f;   // a drag shorter than this is a touch
+
+class SdlWindow : public GameWindow {
+public:
+    explicit SdlWindow(const WindowOptions& o) : options_(o) {}
+
+    ~SdlWindow() override
+    {
+        if (context_) {
+            SDL_GL_MakeCurrent(window_, context_);
+            drawer_.reset();
+            SDL_GL_DeleteContext(context_);
+        }
+        if (window_) SDL_DestroyWindow(window_);
+        if (started_) SDL_QuitSubSystem(SDL_INIT_VIDEO);
+    }
+
+    bool open(std::string& error)
+    {
+        // Without a display SDL would fall back on drivers that show nothing.
+        const char* chosen = std::getenv("SDL_VIDEODRIVER");
+        const bool anyDisplay = std::getenv("DISPLAY") || std::getenv("WAYLAND_DISPLAY") || (chosen && *chosen);
+        if (!anyDisplay) {
+            error = "no display to open a window on (neither DISPLAY nor WAYLAND_DISPLAY is set)";
+            return false;
+        }
+        if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
+            error = std::string("no display to open a window on (") + SDL_GetError() + ")";
+            return false;
+        }
+        started_ = true;
+        const std::string driver = SDL_GetCurrentVideoDriver() ? SDL_GetCurrentVideoDriver() : "";
+        if (!(chosen && *chosen) && (driver == "offscreen" || driver == "dummy")) {
+            error = "no display to open a window on (only SDL's " + driver + " driver is available)";
+            return false;
+        }
+        SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
+        SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 3);
+        SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_CORE);
+        SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 24);
+        SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
+        window_ = SDL_CreateWindow(options_.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, options_.width,
+                                   options_.height, SDL_WINDOW_OPENGL | SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
+        if (!window_) {
+            error = std::string("the window could not be opened (") + SDL_GetError() + ")";
+            return false;
+        }
+        context_ = SDL_GL_CreateContext(window_);
+        if (!context_) {
+            error = std::string("no OpenGL 3.3 core context for the window (") + SDL_GetError() + ")";
+            return false;
+        }
+        SDL_GL_SetSwapInterval(1);
+        SDL_DisplayMode mode;
+        if (SDL_GetCurrentDisplayMode(SDL_GetWindowDisplayIndex(window_), &mode) == 0 && mode.refresh_rate > 0)
+            rate_ = mode.refresh_rate;
+        drawer_ = std::make_unique<Drawer>();
+        if (!drawer_->init(error)) return false;
+        start_ = SDL_GetPerformanceCounter();
+        return true;
+    }
+
+    int refreshRate() const override { return rate_; }
+
+    bool pump(App& app) override
+    {
+        Input& in = app.input();
+        SDL_Event e;
+        while (SDL_PollEvent(&e)) {
+            switch (e.type) {
+            case SDL_QUIT: return false;
+            case SDL_KEYDOWN:
+                if (e.key.repeat) break;
+                if (const std::string k = keyName(e.key.keysym.sym); !k.empty()) {
+                    in.keyDown(k);
+                    if (k == "Space") in.pressButton("Jump");
+                }
+                break;
+            case SDL_KEYUP:
+                if (const std::string k = keyName(e.key.keysym.sym); !k.empty()) in.keyUp(k);
+                break;
+            case SDL_MOUSEBUTTONDOWN:
+                if (e.button.button == SDL_BUTTON_LEFT) pointerDown(app, e.button.x, e.button.y);
+                break;
+            case SDL_MOUSEBUTTONUP:
+                if (e.button.button == SDL_BUTTON_LEFT) pointerUp(app, e.button.x, e.button.y);
+                break;
+            default: break;
+            }
+        }
+        // The arrows and WASD also drive the virtual joystick.
+        auto axis = [&](const char* plus, const char* plus2, const char* minus, const char* minus2) {
+            return static_cast<float>((in.getKey(plus) || in.getKey(plus2)) - (in.getKey(minus) || in.getKey(minus2)));
+        };
+        in.setJoystickAxis("Horizontal", axis("RightArrow", "D", "LeftArrow", "A"));
+        in.setJoystickAxis("Vertical", axis("UpArrow", "W", "DownArrow", "S"));
+        in.setButton("Jump", in.getKey("Space"));
+        return true;
+    }
+
+    void present(App& app) override
+    {
+        SDL_GL_MakeCurrent(window_, context_);
+        int w = 0, h = 0;
+        SDL_GL_GetDrawableSize(window_, &w, &h);
+        glBindFramebuffer(GL_FRAMEBUFFER, 0);
+        drawer_->draw(app, w, h, options_.draw);
+        SDL_GL_SwapWindow(window_);
+        // Keep to the display's rate even where the swap does not wait (no vsync, a virtual display).
+        ++shown_;
+        const double due = static_cast<double>(shown_) / rate_;
+        const double now = static_cast<double>(SDL_GetPerformanceCounter() - start_) / SDL_GetPerformanceFrequency();
+        if (due > now) SDL_Delay(static_cast<Uint32>((due - now) * 1000));
+    }
+
+private:
+    // Window points to drawable pixels, origin bottom left.
+    void toTarget(int x, int y, float& tx, float& ty, int& w, int& h) const
+    {
+        int ww = 1, wh = 1;
+        SDL_GetWindowSize(window_, &ww, &wh);
+        SDL_GL_GetDrawableSize(window_, &w, &h);
+        tx = static_cast<float>(x) * w / ww;
+        ty = static_cast<float>(h) - static_cast<float>(y) * h / wh;
+    }
+
+    void pointerDown(App& app, int x, int y)
+    {
+        float tx, ty;
+        int w, h;
+        toTarget(x, y, tx, ty, w, h);
+        downX_ = tx;
+        downY_ = ty;
+        const auto items = layoutUi(app, w, h);
+        if (Button* b = buttonAt(items, tx, ty)) {
+            pressedRef_ = Ref<Button>(b);
+            b->press();
+        }
+    }
+
+    void pointerUp(App& app, int x, int y)
+    {
+        float tx, ty;
+        int w, h;
+        toTarget(x, y, tx, ty, w, h);
+        const float dx = tx - downX_, dy = ty - downY_;
+        if (std::hypot(dx, dy) >= kSwipePixels && !pressedRef_) {
+            if (options_.onSwipe) {
+                const char* dir = std::abs(dx) >= std::abs(dy) ? (dx > 0 ? "Right" : "Left") : (dy > 0 ? "Up" : "Down");
+                options_.onSwipe(dir);
+            }
+            return;
+        }
+        if (Button* b = pressedRef_.get()) {
+            const auto items = layoutUi(app, w, h);
+            b->release();
+            if (buttonAt(items, tx, ty) == b) b->click();
+            pressedRef_ = {};
+            return;
+        }
+        tap(app, tx, ty, w, h);
+    }
+
+    // A touch on the world: the collider under the pointer, seen from the main camera.
+    void tap(App& app, float tx, float ty, int w, int h)
+    {
+        Camera* cam = app.mainCamera();
+        if (!cam || w <= 0 || h <= 0) return;
+        const Transform& t = cam->gameObject().transform();
+        const Vec3 eye = t.position();
+        const Mat4 view = glm::lookAtLH(eye, eye + t.forward(), t.up());
+        const Mat4 projection = glm::perspectiveLH_NO(glm::radians(cam->fieldOfView), static_cast<float>(w) / h,
+                                                      cam->nearClipPlane, cam->farClipPlane);
+        const Mat4 inverse = glm::inverse(projection * view);
+        const float nx = tx / w * 2 - 1, ny = ty / h * 2 - 1;
+        Vec4 nearPoint = inverse * Vec4(nx, ny, -1, 1), farPoint = inverse * Vec4(nx, ny, 1, 1);
+        const Vec3 a = Vec3(nearPoint) / nearPoint.w, b = Vec3(farPoint) / farPoint.w;
+        RaycastHit hit;
+        if (physics::raycast(app, a, b - a, glm::length(b - a), hit) && hit.gameObject) physics::tap(*hit.gameObject);
+    }
+
+    WindowOptions options_;
+    SDL_Window* window_ = nullptr;
+    SDL_GLContext context_ = nullptr;
+    bool started_ = false;
+    int rate_ = 60;
+    Uint64 start_ = 0;
+    long shown_ = 0;
+    std::unique_ptr<Drawer> drawer_;
+    float downX_ = 0, downY_ = 0;
+    Ref<Button> pressedRef_;
+};
+
+} // namespace
+
+std::unique_ptr<GameWindow> openWindow(const WindowOptions& options, std::string& error)
+{
+    auto w = std::make_unique<SdlWindow>(options);
+    if (!w->open(error)) return nullptr;
+    return w;
+}
+
+} // namespace dt

@@ -1,0 +1,143 @@
+#include <gtest/gtest.h>
+
+#define STB_IMAGE_IMPLEMENTATION
+#define STBI_ONLY_PNG
+#include <stb/stb_image.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+namespace {
+
+namespace fs = std::filesystem;
+
+struct Png {
+    int w = 0, h = 0;
+    std::vector<unsigned char> px;
+    const unsigned char* at(int x, int y) const { return &px[(static_cast<std::size_t>(y) * w + x) * 4]; }
+};
+
+class Shot : public ::testing::Test {
+protected:
+    fs::path dir = fs::temp_directory_path() / ("downtown-shot-" + std::to_string(::getpid()));
+    void SetUp() override { fs::create_directories(dir); }
+    void TearDown() override { fs::remove_all(dir); }
+
+    int run(const std::string& args, std::string* output = nullptr, const std::string& env = "")
+    {
+        const fs::path log = dir / "out.txt";
+        const std::string cmd = std::string("cd ") + DT_SOURCE_DIR + " && " + env + DT_BINARY + " " + args + " > " + log.string() + " 2>&1";
+        const int status = std::system(cmd.c_str());
+        if (output) {
+            std::ifstream in(log);
+            output->assign(std::istreambuf_iterator<char>(in), {});
+        }
+        return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    }
+
+    Png shot(const std::string& scene, const std::string& name, const std::string& extra = "")
+    {
+        const fs::path file = dir / name;
+        std::string out;
+        EXPECT_EQ(run("shot --scene " + scene + " --at 0.5 --size 320x180 --out " + file.string() + " " + extra, &out), 0) << out;
+        Png p;
+        int n = 0;
+        unsigned char* data = stbi_load(file.c_str(), &p.w, &p.h, &n, 4);
+        EXPECT_NE(data, nullptr) << file;
+        if (data) {
+            p.px.assign(data, data + static_cast<std::size_t>(p.w) * p.h * 4);
+            stbi_image_free(data);
+        }
+        return p;
+    }
+};
+
+bool red(const unsigned char* c) { return c[0] > 120 && c[1] < 60 && c[2] < 60; }
+bool dark(const unsigned char* c) { return c[0] < 100 && c[1] < 100 && c[2] < 100; }
+
+TEST_F(Shot, ARedBoxInFrontOfAWhiteGroundIsRedWhereItIsAndNowhereElse)
+{
+    const Png p = shot("tests/render/red_box.json", "box.png");
+    ASSERT_EQ(p.w, 320);
+    ASSERT_EQ(p.h, 180);
+    // The box stands in the middle of the picture; the ground and sky fill the rest.
+    int inside = 0, outside = 0, groundWhite = 0;
+    for (int y = 0; y < p.h; ++y)
+        for (int x = 0; x < p.w; ++x) {
+            const bool inBox = x > 140 && x < 180 && y > 65 && y < 105;
+            const bool farFromBox = x < 120 || x > 200 || y < 55 || y > 115;
+            if (inBox && red(p.at(x, y))) ++inside;
+            if (farFromBox && red(p.at(x, y))) ++outside;
+            if (y > 150 && p.at(x, y)[0] > 180 && p.at(x, y)[1] > 180 && p.at(x, y)[2] > 180) ++groundWhite;
+        }
+    EXPECT_EQ(inside, 39 * 39);
+    EXPECT_EQ(outside, 0);
+    EXPECT_GT(groundWhite, 320 * 25);
+}
+
+TEST_F(Shot, TriggerVolumesShowOnlyInDebugDrawing)
+{
+    const Png plain = shot("tests/render/red_box.json", "plain.png");
+    const Png debug = shot("tests/render/red_box.json", "debug.png", "--debug-draw");
+    ASSERT_EQ(plain.px.size(), debug.px.size());
+    EXPECT_NE(plain.px, debug.px);
+}
+
+TEST_F(Shot, ALabelOnAPanelHasDarkPixelsInItsRectangleOnly)
+{
+    const Png p = shot("tests/render/label.json", "label.png");
+    // 1920x1080 fitted to 320x180: the label's box is 67x17 pixels about (160, 73).
+    int inLabel = 0, elsewhereOnPanel = 0;
+    for (int y = 0; y < p.h; ++y)
+        for (int x = 0; x < p.w; ++x) {
+            const bool label = x >= 127 && x <= 193 && y >= 65 && y <= 82;
+            const bool panel = x >= 94 && x <= 226 && y >= 57 && y <= 123;
+            if (label && dark(p.at(x, y))) ++inLabel;
+            else if (panel && dark(p.at(x, y))) ++elsewhereOnPanel;
+        }
+    EXPECT_GT(inLabel, 40);
+    EXPECT_EQ(elsewhereOnPanel, 0);
+}
+
+TEST_F(Shot, TheSameSceneAndMomentGiveTheSamePicture)
+{
+    const Png a = shot("scenes/demo.json", "a.png");
+    const Png b = shot("scenes/demo.json", "b.png");
+    ASSERT_FALSE(a.px.empty());
+    EXPECT_EQ(a.px, b.px);
+}
+
+TEST_F(Shot, BadRequestsAreRefusedWithAReason)
+{
+    struct Case {
+        std::string args, says;
+    };
+    const std::vector<Case> cases = {
+        {"shot --scene scenes/demo.json --at -1 --out x.png", "--at"},
+        {"shot --scene scenes/demo.json --at 1", "--out"},
+        {"shot --scene scenes/demo.json --at 1 --out x.png --size 0x10", "--size"},
+        {"shot --scene no-such.json --at 1 --out x.png", "no such scene file"},
+    };
+    for (const auto& c : cases) {
+        std::string out;
+        EXPECT_EQ(run(c.args, &out), 2) << c.args;
+        EXPECT_NE(out.find(c.says), std::string::npos) << c.args << ": " << out;
+    }
+    EXPECT_FALSE(fs::exists(fs::path(DT_SOURCE_DIR) / "x.png"));
+}
+
+TEST_F(Shot, AWindowWithoutADisplayIsRefusedWithOneLine)
+{
+    std::string out;
+    EXPECT_EQ(run("play --window --scene scenes/demo.json --fresh --seconds 1", &out, "env -u DISPLAY -u WAYLAND_DISPLAY "), 2);
+    EXPECT_NE(out.find("downtown: no display"), std::string::npos) << out;
+    EXPECT_EQ(std::count(out.begin(), out.end(), '\n'), 1) << out;
+}
+
+} // namespace

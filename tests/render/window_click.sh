@@ -1,0 +1,22 @@
+#!/bin/sh
+# A person's click in a real window: the demo's button, clicked at its place on the screen under a
+# virtual X display, must run its binding once.
+set -eu
+downtown="$1"
+for tool in xvfb-run xdotool; do
+    command -v "$tool" >/dev/null || { echo "window_click: $tool is not installed (scripts/setup.sh installs it)"; exit 1; }
+done
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+cat > "$work/click.play" <<'PLAY'
+scene scenes/demo.json
+at 5.0 expect prefs DemoPresses 1
+at 5.5 quit
+PLAY
+# The button sits 100 game pixels below the centre of a 1920x1080 screen: (640, 427) in 1280x720.
+xvfb-run -a -s "-screen 0 1280x720x24" sh -c '
+    "$1" play --window --script "$2" --fresh & pid=$!
+    wid=$(xdotool search --sync --onlyvisible --name downtown | head -1)
+    sleep 1
+    xdotool mousemove --window "$wid" 640 427 click 1
+    wait "$pid"' sh "$downtown" "$work/click.play"
