@@ -198,19 +198,20 @@ void GameObject::propagateActive(bool parentActive)
     }
     if (app_->activationSuspended() || marked_) return;
     if (now) {
-        for (GameObject* o : changed) {
-            if (o->marked_ || !o->activeInHierarchy_) continue;
-            for (std::size_t i = 0; i < o->components_.size(); ++i) {
-                Component* c = o->components_[i].get();
-                if (c->marked_) continue;
-                if (!c->awoken_) {
-                    c->awoken_ = true;
-                    c->awake();
-                }
-                if (c->enabled_ && !c->marked_ && o->activeInHierarchy_) {
-                    if (!c->started_) o->set_->pendingStart_.push_back(c);
-                    c->onEnable();
-                }
+        // The components there now: one added by an onEnable below is woken as it is attached.
+        std::vector<Component*> waking;
+        for (GameObject* o : changed)
+            for (const auto& c : o->components_) waking.push_back(c.get());
+        for (Component* c : waking) {
+            GameObject* o = c->object_;
+            if (o->marked_ || !o->activeInHierarchy_ || c->marked_) continue;
+            if (!c->awoken_) {
+                c->awoken_ = true;
+                c->awake();
+            }
+            if (c->enabled_ && !c->marked_ && o->activeInHierarchy_) {
+                if (!c->started_) o->set_->pendingStart_.push_back(c);
+                c->onEnable();
             }
         }
     } else {

@@ -25,12 +25,36 @@ public:
     }
 };
 
+// Counts its own wake-ups.
+class Counter : public Component {
+public:
+    static constexpr std::string_view kTypeName = "Counter";
+    static void describe(TypeBuilder<Counter>&) {}
+    int awakes = 0, enables = 0, starts = 0;
+    void awake() override { ++awakes; }
+    void onEnable() override { ++enables; }
+    void start() override { ++starts; }
+};
+
+// Adds a counter to its object when it is enabled, as a tween package adds its tween.
+class Adder : public Component {
+public:
+    static constexpr std::string_view kTypeName = "Adder";
+    static void describe(TypeBuilder<Adder>&) {}
+    void onEnable() override
+    {
+        if (!gameObject().getComponent<Counter>()) gameObject().addComponent<Counter>();
+    }
+};
+
 std::shared_ptr<const Registry> registry()
 {
     auto r = std::make_shared<Registry>();
     r->add<Recorder>();
     r->add<Bystander>();
     r->add<SelfDestroyer>();
+    r->add<Adder>();
+    r->add<Counter>();
     return r;
 }
 
@@ -144,6 +168,20 @@ TEST_F(Objects, ActivationRunsOnEnableAndOnDisableThroughTheHierarchy)
     EXPECT_EQ(journal, std::vector<std::string>{"c.onDisable"});
     child->setActive(true);
     EXPECT_EQ(journal, (std::vector<std::string>{"c.onDisable", "c.onEnable"}));
+}
+
+TEST_F(Objects, AComponentAddedWhileItsObjectWakesIsWokenOnceAndStartsOnce)
+{
+    GameObject* o = app.createObject("o");
+    o->setActive(false);
+    o->addComponent<Adder>();
+    o->setActive(true);
+    app.frame();
+    const Counter* c = o->getComponent<Counter>();
+    ASSERT_NE(c, nullptr);
+    EXPECT_EQ(c->awakes, 1);
+    EXPECT_EQ(c->enables, 1);
+    EXPECT_EQ(c->starts, 1);
 }
 
 TEST_F(Objects, ChildrenFollowTheirParentsTransform)
