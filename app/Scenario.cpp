@@ -7,7 +7,9 @@
 #include "engine/UI.h"
 #include "engine/physics/PhysicsWorld.h"
 #include "game/core/Tags.h"
+#include "platform/Gestures.h"
 #include "platform/SettingsStore.h"
+#include "platform/ads/AdNetworks.h"
 
 #include <fmt/format.h>
 
@@ -129,6 +131,45 @@ void applyWalk(const Action& a, ScriptRun& r)
 void applyTap(const Action& a, ScriptRun& r)
 {
     if (GameObject* o = r.object(a, a.target)) physics::tap(*o);
+}
+
+bool parseSwipe(Action& a, ScriptChecker& c)
+{
+    if (a.words.size() != 1) return wrongForm(a, c);
+    if (!Gestures::isDirection(a.words[0]))
+        return c.problem("bad swipe direction " + inQuotes(a.words[0]) + ": expected Left, Right, Up or Down");
+    a.path = a.words[0];
+    return true;
+}
+// A whole swipe on the touch screen: the gesture package's swipe start, swipe and swipe end.
+void applySwipe(const Action& a, ScriptRun& r) { Gestures::of(r.app()).swipe(a.path); }
+
+// The ad simulators' policy: whether a format is ready, or how the rewarded video ends.
+bool parseAds(Action& a, ScriptChecker& c)
+{
+    if (a.words.size() != 3) return wrongForm(a, c);
+    if (!AdNetworks::knownName(a.words[0]))
+        return c.problem("unknown ad network " + inQuotes(a.words[0]) + ": expected Admob, Ironsource, Vexel or Applovin");
+    if (a.words[1] != "interstitial" && a.words[1] != "rewarded")
+        return c.problem("bad ad format " + inQuotes(a.words[1]) + ": expected interstitial or rewarded");
+    if (a.words[0] == "Applovin" && a.words[1] == "rewarded") return c.problem("Applovin has no rewarded videos in this game");
+    const std::string& w = a.words[2];
+    bool video = w == "finish" || w == "skip" || w == "fail";
+    if (w != "ready" && w != "empty" && !video)
+        return c.problem("bad ad policy " + inQuotes(w) + ": expected ready or empty (rewarded: also finish, skip or fail)");
+    if (video && a.words[1] != "rewarded") return c.problem(inQuotes(w) + " is for rewarded videos only");
+    a.target = a.words[0];
+    a.path = a.words[1];
+    a.state = w;
+    return true;
+}
+void applyAds(const Action& a, ScriptRun& r)
+{
+    AdNetworkSim* n = adNetworks(r.app()).byName(a.target);
+    AdFormat format = a.path == "rewarded" ? AdFormat::Rewarded : AdFormat::Interstitial;
+    if (a.state == "ready") n->setFill(format, AdFill::Ready);
+    else if (a.state == "empty") n->setFill(format, AdFill::Empty);
+    else n->endVideo(a.state == "finish" ? VideoEnd::Finish : a.state == "skip" ? VideoEnd::Skip : VideoEnd::Fail);
 }
 
 bool parseCall(Action& a, ScriptChecker& c)
@@ -311,6 +352,8 @@ constexpr ActionKind kActions[] = {
     {"key", "key KEY [down|up]", parseKey, applyKey},
     {"click", "click ID", parseOneObject, applyClick},
     {"tap", "tap ID", parseOneObject, applyTap},
+    {"swipe", "swipe Left|Right|Up|Down", parseSwipe, applySwipe},
+    {"ads", "ads NETWORK interstitial|rewarded ready|empty|finish|skip|fail", parseAds, applyAds},
     {"walk", "walk ID", parseOneObject, applyWalk},
     {"call", "call ID Component.Operation [ARG]", parseCall, applyCall},
     {"set", "set ID PATH VALUE… or set prefs KEY N", parseSet, applySetAction},

@@ -1,0 +1,38 @@
+#pragma once
+
+#include "engine/Component.h"
+
+#include <string_view>
+#include <vector>
+
+namespace dt {
+
+// A cutscene timer with a skip button: sets its own time scale for the cutscene and switches the
+// listed objects when the cutscene ends or is skipped, whichever comes first.
+class EndCutscene : public Component {
+public:
+    static constexpr std::string_view kTypeName = "EndCutscene";
+    static void describe(TypeBuilder<EndCutscene>& t);
+
+    static constexpr std::string_view kTimerRoutine = "CutsceneTimer";
+
+    float timeScaleAtStart = 1;
+    std::vector<Ref<GameObject>> DisableBeforeCutscene;
+    std::vector<Ref<GameObject>> EnableAfterCutscene;
+    std::vector<Ref<GameObject>> DisableAfterCutscene;
+    float cutsceneTime = 0;
+    float setTimeScale = 1;
+
+    bool finished() const { return finished_; }
+
+    void start() override;
+    Routine CutsceneTimer();
+    void Clicked();
+
+private:
+    void closeCutscene();
+
+    bool finished_ = false;
+};
+
+} // namespace dt

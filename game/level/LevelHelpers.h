@@ -1,0 +1,23 @@
+#pragma once
+
+#include "engine/Ref.h"
+
+#include <string_view>
+#include <vector>
+
+namespace dt {
+
+class App;
+class GameManager;
+class GameObject;
+
+// The level's game manager, found by its object's name; null in a scene without one.
+GameManager* findGameManager(App& app);
+
+// Starts the game manager's ending routine `routine` with `delay` seconds; nothing without one.
+void requestLevelEnd(GameManager* gm, std::string_view routine, float delay);
+
+// Sets every listed object active or inactive, in list order; empty entries are passed over.
+void setAllActive(const std::vector<Ref<GameObject>>& objects, bool on);
+
+} // namespace dt
