@@ -2,6 +2,7 @@
 
 #include "app/ComponentList.h"
 #include "app/RenderModule.h"
+#include "platform/Gestures.h"
 #include "app/Words.h"
 #include "engine/App.h"
 #include "platform/SettingsStore.h"
@@ -203,12 +204,16 @@ int renderFailure(std::ostream& err, const std::string& error)
 int play(const PlayOptions& options, std::ostream& out, std::ostream& err)
 {
     std::unique_ptr<GameWindow> window;
+    App* playing = nullptr;
     auto fps = [&]() -> std::optional<int> {
         if (!options.window) return options.fps;
         std::string error;
         const RenderApi* api = renderModule(error);
         WindowOptions wo;
         wo.draw.debugDraw = options.debugDraw;
+        wo.onSwipe = [&playing](const std::string& direction) {
+            if (playing) Gestures::of(*playing).swipe(direction);
+        };
         if (api) window = api->openWindow(wo, error);
         if (!window) {
             renderFailure(err, error);
@@ -220,6 +225,7 @@ int play(const PlayOptions& options, std::ostream& out, std::ostream& err)
     auto session = openSession(options, fps, out, err, status);
     if (!session) return status;
     App& game = *session->game;
+    playing = &game;
     while (running(*session)) {
         if (window && !window->pump(game)) break;
         game.frame();
