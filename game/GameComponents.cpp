@@ -1,23 +1,44 @@
 #include "game/GameComponents.h"
 
 #include "engine/Component.h"
+#include "game/crowd/NPCScript.h"
 #include "game/crowd/NPCScript2.h"
+#include "game/crowd/PedestrianZoneScript.h"
+#include "game/crowd/StairDismount.h"
 #include "game/enemies/EnemyAI.h"
+#include "game/hud/LookAt.h"
+#include "game/hud/CameraShake.h"
+#include "game/hud/ChangeCamTarget.h"
+#include "game/hud/PopupScript.h"
 #include "game/hud/miniCameraScript.h"
 #include "game/level/GameManager.h"
 #include "game/level/UIController.h"
 #include "game/player/HealthManager.h"
 #include "game/player/HealthbarScript.h"
+#include "game/player/HitCheck.h"
 #include "game/player/Player.h"
+#include "game/player/PlayerAttackCheck.h"
 #include "game/player/PlayerScript.h"
 #include "game/player/ThirdPersonUserControl.h"
 #include "game/player/WeaponManagerScript.h"
 #include "game/player/playerstay.h"
 #include "game/player/punchplayer.h"
 #include "game/vehicles/CarAIScript.h"
+#include "game/vehicles/CarDoorScript.h"
+#include "game/vehicles/CarScript.h"
+#include "game/vehicles/HovercraftCollision.h"
+#include "game/vehicles/PlaneScript.h"
+#include "game/vehicles/carhit.h"
 #include "platform/Cameras.h"
+#include "platform/ChaseCameras.h"
+#include "platform/FlightModel.h"
+#include "platform/FollowTarget.h"
+#include "platform/Hovercraft.h"
 #include "platform/PanelTween.h"
+#include "platform/PathWalker.h"
+#include "platform/Ragdoll.h"
 #include "platform/TrafficDriver.h"
+#include "platform/VehicleController.h"
 
 namespace dt {
 
@@ -43,19 +64,47 @@ void registerGameComponents(Registry& r)
     addScript<playerstay>(r);
     addScript<punchplayer>(r);
     addScript<WeaponManagerScript>(r);
+    addScript<PlayerAttackCheck>(r);
+    addScript<HitCheck>(r);
     // Enemies.
     addScript<EnemyAI>(r);
     // Crowd.
+    addScript<NPCScript>(r);
     addScript<NPCScript2>(r);
+    addScript<PedestrianZoneScript>(r);
+    addScript<StairDismount>(r);
     // Vehicles.
     addScript<CarAIScript>(r);
+    addScript<carhit>(r);
+    addScript<PlaneScript>(r);
+    addScript<followplane>(r);
+    addScript<RunwayTextureBlink>(r);
+    addScript<HovercraftCollision>(r);
+    addScript<CarDoorScript>(r);
+    addScript<CarDoorButtonScript>(r);
+    addScript<CarScript>(r);
+    addScript<PassengerDoorScript>(r);
     // HUD.
     addScript<miniCameraScript>(r);
-    // Platform packages: cameras, traffic driver, panel tweens.
+    addScript<LookAt>(r);
+    addScript<LookAt2D>(r);
+    addScript<CameraShake>(r);
+    addScript<CameraShakeManual>(r);
+    addScript<ChangeCamTarget>(r);
+    addScript<PopupScript>(r);
+    // Platform packages: cameras, follow target, traffic driver, panel tweens.
     addScript<CarCamera>(r);
     addScript<FollowCamera>(r);
+    addScript<FollowTarget>(r);
     addScript<TrafficDriver>(r);
+    addScript<FlightModel>(r);
+    addScript<Hovercraft>(r);
+    addScript<ChaseCamera>(r);
+    addScript<SmoothFollow>(r);
     addScript<PanelTween>(r);
+    addScript<PathWalker>(r);
+    addScript<Ragdoll>(r);
+    addScript<VehicleController>(r);
 }
 
 bool isScriptComponent(const Component& c) { return c.typeInfo() && c.typeInfo()->script; }
