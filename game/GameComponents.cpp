@@ -1,14 +1,20 @@
-#include "game/GameComponents.h"
-
 #include "engine/Component.h"
+#include "game/GameComponents.h"
 #include "game/ads/AdsCall.h"
 #include "game/ads/AdsManager.h"
 #include "game/ads/ConsentScript.h"
+#include "game/crowd/NPCScript.h"
 #include "game/crowd/NPCScript2.h"
+#include "game/crowd/PedestrianZoneScript.h"
+#include "game/crowd/StairDismount.h"
 #include "game/enemies/EnemyAI.h"
 #include "game/frontend/MainMenuController.h"
 #include "game/frontend/Swipe1.h"
 #include "game/frontend/loading.h"
+#include "game/hud/CameraShake.h"
+#include "game/hud/ChangeCamTarget.h"
+#include "game/hud/LookAt.h"
+#include "game/hud/PopupScript.h"
 #include "game/hud/miniCameraScript.h"
 #include "game/level/EndCutscene.h"
 #include "game/level/Fading.h"
@@ -19,7 +25,9 @@
 #include "game/level/UIController.h"
 #include "game/player/HealthManager.h"
 #include "game/player/HealthbarScript.h"
+#include "game/player/HitCheck.h"
 #include "game/player/Player.h"
+#include "game/player/PlayerAttackCheck.h"
 #include "game/player/PlayerScript.h"
 #include "game/player/ThirdPersonUserControl.h"
 #include "game/player/WeaponManagerScript.h"
@@ -31,10 +39,22 @@
 #include "game/ui/PlayTween.h"
 #include "game/ui/ToolTip.h"
 #include "game/vehicles/CarAIScript.h"
+#include "game/vehicles/CarDoorScript.h"
+#include "game/vehicles/CarScript.h"
+#include "game/vehicles/HovercraftCollision.h"
+#include "game/vehicles/PlaneScript.h"
+#include "game/vehicles/carhit.h"
 #include "platform/Cameras.h"
+#include "platform/ChaseCameras.h"
+#include "platform/FlightModel.h"
+#include "platform/FollowTarget.h"
+#include "platform/Hovercraft.h"
 #include "platform/PanelTween.h"
+#include "platform/PathWalker.h"
+#include "platform/Ragdoll.h"
 #include "platform/TrafficDriver.h"
 #include "platform/UITween.h"
+#include "platform/VehicleController.h"
 
 namespace dt {
 
@@ -74,12 +94,26 @@ void registerGameComponents(Registry& r)
     addScript<playerstay>(r);
     addScript<punchplayer>(r);
     addScript<WeaponManagerScript>(r);
+    addScript<PlayerAttackCheck>(r);
+    addScript<HitCheck>(r);
     // Enemies.
     addScript<EnemyAI>(r);
     // Crowd.
+    addScript<NPCScript>(r);
     addScript<NPCScript2>(r);
+    addScript<PedestrianZoneScript>(r);
+    addScript<StairDismount>(r);
     // Vehicles.
     addScript<CarAIScript>(r);
+    addScript<carhit>(r);
+    addScript<CarDoorScript>(r);
+    addScript<CarDoorButtonScript>(r);
+    addScript<CarScript>(r);
+    addScript<PassengerDoorScript>(r);
+    addScript<PlaneScript>(r);
+    addScript<followplane>(r);
+    addScript<RunwayTextureBlink>(r);
+    addScript<HovercraftCollision>(r);
     // Puzzles and hazards.
     addScript<LaserEnableDisable>(r);
     addScript<Lightmanagescript>(r);
@@ -90,13 +124,27 @@ void registerGameComponents(Registry& r)
     addScript<ConsentScript>(r);
     // HUD.
     addScript<miniCameraScript>(r);
+    addScript<LookAt>(r);
+    addScript<LookAt2D>(r);
+    addScript<CameraShake>(r);
+    addScript<CameraShakeManual>(r);
+    addScript<ChangeCamTarget>(r);
+    addScript<PopupScript>(r);
     // UI helpers.
     addScript<PlayTween>(r);
     addScript<ToolTip>(r);
-    // Platform packages: cameras, traffic driver, panel, position and scale tweens.
+    // Platform packages: cameras, vehicles, walkers, ragdolls and tweens.
     addScript<CarCamera>(r);
     addScript<FollowCamera>(r);
+    addScript<FollowTarget>(r);
+    addScript<ChaseCamera>(r);
+    addScript<SmoothFollow>(r);
     addScript<TrafficDriver>(r);
+    addScript<VehicleController>(r);
+    addScript<FlightModel>(r);
+    addScript<Hovercraft>(r);
+    addScript<PathWalker>(r);
+    addScript<Ragdoll>(r);
     addScript<PanelTween>(r);
     addScript<DelayedOpen>(r);
     addScript<PositionTween>(r);

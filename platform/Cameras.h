@@ -20,7 +20,12 @@ public:
     void lateUpdate() override;
 };
 
-// The on-foot follow camera: while enabled it keeps its offset from its target, looking at it.
+// The on-foot follow camera: while enabled it trails the followed object (`target`) at `offset` and
+// looks at a point `lookHeight` above its feet. The offset is in world axes, or behind the
+// target's heading when `turnWithTarget` is on. The gap to its place shrinks exponentially at
+// `followSpeed` per second (after t seconds e^(-followSpeed t) of it is left, at any frame rate;
+// 0 or less: rigid), never exceeds `maxLag` metres (0 or less: no limit), and closes at once when
+// the camera is enabled or given another object, so a switch never sweeps across the level.
 class FollowCamera : public Component {
 public:
     static constexpr std::string_view kTypeName = "FollowCamera";
@@ -28,8 +33,23 @@ public:
 
     Ref<GameObject> target;
     Vec3 offset{0.0f, 2.0f, -4.0f};
+    float lookHeight = 1.0f;
+    bool turnWithTarget = false;
+    float followSpeed = 8.0f;   // per second
+    float turnSpeed = 4.0f;     // per second, for the heading when turnWithTarget
+    float maxLag = 3.0f;        // metres
 
+    void onEnable() override;
+    // After the characters have moved this frame.
     void lateUpdate() override;
+
+private:
+    // Where the camera would sit with no lag, for the current heading.
+    Vec3 restingPosition() const;
+
+    Ref<GameObject> followed_;
+    float heading_ = 0.0f;   // degrees of yaw, when turnWithTarget
+    bool snap_ = true;
 };
 
 } // namespace dt

@@ -15,6 +15,7 @@
 #include "game/core/Tags.h"
 #include "game/crowd/NPCScript2.h"
 #include "game/enemies/EnemyAI.h"
+#include "game/hud/LookAt.h"
 #include "game/level/UIController.h"
 #include "game/player/ThirdPersonUserControl.h"
 #include "platform/PanelTween.h"

@@ -9,6 +9,8 @@
 namespace dt {
 
 class AudioSource;
+class LookAt;
+class LookAt2D;
 class Text;
 class UIController;
 
@@ -43,8 +45,8 @@ public:
     int levelEnemies = 0;
     int enemiesDefeated = 0;
     bool completeIfEnemiesDefeated = false;
-    Ref<GameObject> arrow;     // the 3D waypoint arrow
-    Ref<GameObject> arrow2D;   // the 2D waypoint arrow
+    Ref<LookAt> arrow;       // the 3D waypoint arrow
+    Ref<LookAt2D> arrow2D;   // the 2D waypoint arrow
     bool itemCollectionLevel = false;
     int totalItemsToCollect = 0;
     int itemsCollected = 0;

@@ -14,6 +14,7 @@
 #include "game/core/Names.h"
 #include "game/core/Routines.h"
 #include "game/core/Tags.h"
+#include "game/hud/LookAt.h"
 #include "game/level/GameManager.h"
 #include "game/level/UIController.h"
 #include "game/player/HealthManager.h"
@@ -120,7 +121,9 @@ void PlayerScript::onTriggerEnter(Collider& other)
     const GameObject& volume = other.gameObject();
     if (volume.compareTag(tags::kTarget) && !gm->ended) {
         gm->startRoutine(routines::kLevelComplete, Arg(levelend::kDelayPlayerReachedTarget));
-        for (GameObject* a : {arrow.get(), gm->arrow.get(), gm->arrow2D.get()})
+        GameObject* arrow3D = gm->arrow ? &gm->arrow->gameObject() : nullptr;
+        GameObject* arrowFlat = gm->arrow2D ? &gm->arrow2D->gameObject() : nullptr;
+        for (GameObject* a : {arrow.get(), arrow3D, arrowFlat})
             if (a) a->setActive(false);
         app().log("Level Complete");
     } else if (volume.compareTag(tags::kLaser) && !gm->ended) {

@@ -10,6 +10,7 @@ void WeaponManagerScript::describe(TypeBuilder<WeaponManagerScript>& t)
 {
     t.summary("A character's firearm handling; FireButton fires the \"Fire\" trigger of the animator on its own "
               "object, whether the component is enabled or not.");
+    t.field("lookingAtEnemy", &WeaponManagerScript::lookingAtEnemy);
     t.op("FireButton", &WeaponManagerScript::FireButton);
 }
 

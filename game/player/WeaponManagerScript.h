@@ -13,6 +13,8 @@ public:
     static constexpr std::string_view kTypeName = "WeaponManagerScript";
     static void describe(TypeBuilder<WeaponManagerScript>& t);
 
+    bool lookingAtEnemy = false;   // the aim rests on a target; an armed enemy fires only then
+
     void FireButton();
 };
 

@@ -4,7 +4,9 @@
 #include "engine/Registry.h"
 
 #include <array>
+#include <cstdint>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 namespace dt {
@@ -18,13 +20,21 @@ inline constexpr std::array<EnumName<CarAIState>, 3> enumNames(CarAIState)
     return {{{CarAIState::None, "None"}, {CarAIState::Traffic, "Traffic"}, {CarAIState::Chase, "Chase"}}};
 }
 
-// A traffic car's own rules beside the package's AI driver. When the player steals the car,
+// A traffic car's own rules beside the package's AI driver. The player standing in front of it
+// stops it and makes it honk. When the player steals the car,
 // CarStolen switches the traffic behaviour off for good, throws the occupants out and silences the
 // driver's sounds.
 class CarAIScript : public Component {
 public:
     static constexpr std::string_view kTypeName = "CarAIScript";
     static void describe(TypeBuilder<CarAIScript>& t);
+
+    // While the player blocks the car its drag grows by this much each physics step, up to the cap.
+    static constexpr float kBlockedDragStep = 0.1f;
+    static constexpr float kBlockedDragCap = 100.0f;
+    // A new honk waits a whole number of seconds in this range, both ends included.
+    static constexpr int kHornResetMin = 3;
+    static constexpr int kHornResetMax = 5;
 
     CarAIState carAIState = CarAIState::Traffic;
     Ref<GameObject> carHorn;
@@ -36,10 +46,23 @@ public:
     bool playingHorn = false;
 
     void start() override;
+    void onTriggerEnter(Collider& other) override;
+    void onTriggerStay(Collider& other) override;
+    void onTriggerExit(Collider& other) override;
     void CarStolen();
+    Routine PlayingHornReset();
 
 private:
     void takeParts();
+    // The player's solid collider, while the traffic rules hold.
+    bool isPlayer(const Collider& other) const;
+    bool inDetectZone(const Collider& other) const;
+    void block();
+    void release();
+
+    bool blocked_ = false;
+    bool hasStayed_ = false;
+    std::pair<std::uint64_t, double> lastStay_{0, 0.0};
 };
 
 } // namespace dt

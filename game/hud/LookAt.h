@@ -1,0 +1,60 @@
+#pragma once
+
+#include "engine/Component.h"
+
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+namespace dt {
+
+// What the two waypoint arrows share: an ordered route of targets and the step to the next one.
+class WaypointArrow : public Component {
+public:
+    Ref<GameObject> currentTarget;
+    std::vector<Ref<GameObject>> targets;   // an entry may be empty
+    bool disableIfTargetsEnded = true;
+    int currentTargetNumber = 0;
+    bool useArrow = false;                  // shown again when advanced onto a target
+
+    void start() override;
+    // On to the next entry of the route: an empty one hides the arrow, a set one shows it when
+    // useArrow. Past the last entry the arrow hides when disableIfTargetsEnded.
+    void IncrementTarget();
+
+protected:
+    template <class C>
+    static void describeArrow(TypeBuilder<C>& t)
+    {
+        t.field("currentTarget", static_cast<Ref<GameObject> C::*>(&C::currentTarget));
+        t.field("targets", static_cast<std::vector<Ref<GameObject>> C::*>(&C::targets));
+        t.field("disableIfTargetsEnded", static_cast<bool C::*>(&C::disableIfTargetsEnded));
+        t.field("currentTargetNumber", static_cast<int C::*>(&C::currentTargetNumber));
+        t.field("useArrow", static_cast<bool C::*>(&C::useArrow));
+        t.op("IncrementTarget", static_cast<void (C::*)()>(&C::IncrementTarget));
+        t.validate([](const C& c) {
+            std::vector<std::pair<std::string, std::string>> out;
+            if (c.currentTargetNumber < 0) out.emplace_back("currentTargetNumber", "must be 0 or more");
+            return out;
+        });
+    }
+};
+
+// The 3D waypoint arrow.
+class LookAt : public WaypointArrow {
+public:
+    static constexpr std::string_view kTypeName = "LookAt";
+    static void describe(TypeBuilder<LookAt>& t);
+};
+
+// The flat waypoint arrow; shown again by default when it reaches a target.
+class LookAt2D : public WaypointArrow {
+public:
+    static constexpr std::string_view kTypeName = "LookAt2D";
+    static void describe(TypeBuilder<LookAt2D>& t);
+
+    LookAt2D() { useArrow = true; }
+};
+
+} // namespace dt

@@ -1,0 +1,70 @@
+#pragma once
+
+#include "engine/Component.h"
+
+#include <string>
+#include <string_view>
+
+namespace dt {
+
+class Body;
+class GameManager;
+
+// How fast a vehicle's body went into a collision. Its velocity as read after the step already has
+// the contact resolved (next to nothing against a wall), so the speed going into the step counts:
+// the other body's velocity minus the relative velocity (the other's own velocity is 0 when it has
+// no body). A vehicle that keeps its speed through a glancing contact counts at that speed.
+float impactSpeed(const Body* own, const Collision& c);
+
+// The plane the player lands: lowers the gear below 50 m, completes the level once it has slowed
+// down on the runway, fails it on a crash or in water.
+class PlaneScript : public Component {
+public:
+    static constexpr std::string_view kTypeName = "PlaneScript";
+    static void describe(TypeBuilder<PlaneScript>& t);
+
+    // At this local height and above the gear is up.
+    static constexpr float kGearUpHeight = 50.0f;
+
+    Ref<GameManager> gameManager;
+    Ref<GameObject> explosion;
+
+    void update() override;
+    void onTriggerStay(Collider& other) override;
+    void onTriggerEnter(Collider& other) override;
+    void onCollisionEnter(const Collision& c) override;
+
+private:
+    float speed() const;
+};
+
+// Keeps an overhead camera 1000 m above the plane, turned with the plane's heading.
+class followplane : public Component {
+public:
+    static constexpr std::string_view kTypeName = "followplane";
+    static void describe(TypeBuilder<followplane>& t);
+
+    static constexpr float kHeight = 1000.0f;
+
+    Ref<GameObject> planeTarget;
+
+    void update() override;
+};
+
+// Blinks the runway markings: the material's alpha toggles every 0.7 s of scaled time.
+class RunwayTextureBlink : public Component {
+public:
+    static constexpr std::string_view kTypeName = "RunwayTextureBlink";
+    static void describe(TypeBuilder<RunwayTextureBlink>& t);
+
+    static constexpr float kPeriod = 0.7f;
+
+    float aTime = 0;
+    // The markings' material: every renderer drawing with it takes the colour.
+    std::string ChangRuckMaterial;
+    float a = 0;
+
+    void update() override;
+};
+
+} // namespace dt

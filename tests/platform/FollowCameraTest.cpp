@@ -1,0 +1,206 @@
+#include "app/ComponentList.h"
+#include "engine/App.h"
+#include "engine/GameObject.h"
+#include "engine/SceneLoader.h"
+#include "platform/Cameras.h"
+#include "platform/FollowTarget.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <memory>
+#include <string>
+
+namespace dt {
+namespace {
+
+// Two characters, a camera that follows the first, and a map marker that rides above it.
+constexpr const char* kScene = R"({ "scene": "Follow",
+  "objects": [
+    { "id": "hero", "position": [1, 0, 2] },
+    { "id": "buddy", "position": [30, 0, -10], "rotation": [0, 90, 0] },
+    { "id": "cam", "components": [ { "type": "FollowCamera", "target": "hero" } ] },
+    { "id": "marker", "rotation": [90, 30, 0],
+      "components": [ { "type": "FollowTarget", "target": "hero", "offset": [0, 25, -1] } ] } ] })";
+
+struct Rig {
+    App app;
+    explicit Rig(double fps = 60) : app(makeRegistry(), opts(fps))
+    {
+        installEngineSystems(app);
+        SceneLoadResult r = loadSceneText(app, kScene, "follow.json", 1);
+        EXPECT_TRUE(r.scene) << (r.problems.empty() ? "" : r.problems.front().text());
+        if (r.scene) app.setScene(std::move(r.scene));
+    }
+    static AppOptions opts(double fps)
+    {
+        AppOptions o;
+        o.fps = fps;
+        return o;
+    }
+    GameObject& obj(const char* id) { return *app.findById(id); }
+    Transform& at(const char* id) { return obj(id).transform(); }
+    FollowCamera& camera() { return *obj("cam").getComponent<FollowCamera>(); }
+    Vec3 pos(const char* id) { return at(id).position(); }
+    void runSeconds(double s) { app.runFrames(static_cast<int>(std::lround(s * app.options().fps))); }
+    // Whether the camera looks straight at the point lookHeight above the hero.
+    float lookError(const char* target = "hero")
+    {
+        const Vec3 want = glm::normalize(pos(target) + Vec3(0, camera().lookHeight, 0) - pos("cam"));
+        return glm::length(at("cam").forward() - want);
+    }
+};
+
+float gap(const Vec3& a, const Vec3& b) { return glm::distance(a, b); }
+
+TEST(FollowTarget, KeepsItsOffsetEveryFrameAndItsOwnRotation)
+{
+    Rig rig;
+    const Quat turned = rig.at("marker").rotation();
+    rig.app.frame();
+    EXPECT_LT(gap(rig.pos("marker"), Vec3(1, 25, 1)), 1e-4f);
+    for (const Vec3 p : {Vec3(5, 0, 5), Vec3(-40, 3, 12), Vec3(-40.5f, 3, 12)}) {
+        rig.at("hero").setPosition(p);
+        rig.app.frame();
+        EXPECT_LT(gap(rig.pos("marker"), p + Vec3(0, 25, -1)), 1e-4f) << p.x;
+    }
+    EXPECT_GT(std::abs(glm::dot(rig.at("marker").rotation(), turned)), 1 - 1e-6f);
+
+    // Re-pointed (character switching does this) it rides on the new one from the next frame.
+    auto& follow = *rig.obj("marker").getComponent<FollowTarget>();
+    follow.target = &rig.obj("buddy");
+    rig.app.frame();
+    EXPECT_LT(gap(rig.pos("marker"), Vec3(30, 25, -11)), 1e-4f);
+
+    // Once its target is gone it stays where it was.
+    rig.app.destroy(&rig.obj("buddy"));
+    rig.app.runFrames(3);
+    EXPECT_LT(gap(rig.pos("marker"), Vec3(30, 25, -11)), 1e-4f);
+}
+
+TEST(FollowCamera, StartsInPlaceBehindAndAboveLookingAtTheBody)
+{
+    Rig rig;
+    rig.app.frame();
+    const FollowCamera& cam = rig.camera();
+    EXPECT_LT(gap(rig.pos("cam"), rig.pos("hero") + cam.offset), 1e-4f);
+    EXPECT_LT(rig.lookError(), 1e-4f);
+}
+
+TEST(FollowCamera, TrailsSmoothlyAndSettles)
+{
+    Rig rig;
+    rig.app.frame();
+    rig.at("hero").setPosition(Vec3(3, 0, 2));
+    const Vec3 place = Vec3(3, 0, 2) + rig.camera().offset;
+    float last = gap(rig.pos("cam"), place);
+    for (int i = 0; i < 30; ++i) {
+        rig.app.frame();
+        const float now = gap(rig.pos("cam"), place);
+        EXPECT_LT(now, last) << "frame " << i;   // closes in every frame, never jumps past
+        EXPECT_GT(now, 0.0f) << "frame " << i;
+        EXPECT_LT(rig.lookError(), 1e-3f) << "frame " << i;   // the hero stays in the middle
+        last = now;
+    }
+    rig.runSeconds(2);
+    EXPECT_LT(gap(rig.pos("cam"), place), 1e-3f);
+
+    // Paused (time scale 0) the view holds still.
+    rig.app.time().setTimeScale(0);
+    rig.at("hero").setPosition(Vec3(6, 0, 2));
+    const Vec3 held = rig.pos("cam");
+    rig.app.runFrames(10);
+    EXPECT_LT(gap(rig.pos("cam"), held), 1e-6f);
+}
+
+TEST(FollowCamera, LagIsTheSameAtAnyFrameRate)
+{
+    Vec3 after[2];
+    const double rates[2] = {30, 120};
+    for (int k = 0; k < 2; ++k) {
+        Rig rig(rates[k]);
+        rig.app.frame();
+        rig.at("hero").setPosition(Vec3(3, 0, 2));
+        rig.runSeconds(0.2);
+        after[k] = rig.pos("cam");
+    }
+    const Vec3 place = Vec3(3, 0, 2) + Vec3(0, 2, -4);
+    EXPECT_GT(gap(after[0], place), 0.1f);   // still on its way
+    EXPECT_LT(gap(after[0], after[1]), 1e-3f);
+}
+
+TEST(FollowCamera, NeverTrailsMoreThanMaxLag)
+{
+    Rig rig;
+    rig.app.frame();
+    rig.at("hero").setPosition(Vec3(200, 0, -50));   // a teleport across the level
+    rig.app.frame();
+    const Vec3 place = Vec3(200, 0, -50) + rig.camera().offset;
+    EXPECT_LE(gap(rig.pos("cam"), place), rig.camera().maxLag + 1e-3f);
+    EXPECT_LT(rig.lookError(), 1e-3f);
+
+    rig.camera().followSpeed = 0;   // rigid
+    rig.at("hero").setPosition(Vec3(0, 0, 0));
+    rig.app.frame();
+    EXPECT_LT(gap(rig.pos("cam"), rig.camera().offset), 1e-4f);
+}
+
+TEST(FollowCamera, DisabledItHoldsAndEnabledOrRetargetedItJumpsToItsPlace)
+{
+    Rig rig;
+    rig.app.frame();
+    FollowCamera& cam = rig.camera();
+    cam.setEnabled(false);   // the car camera takes over
+    const Vec3 held = rig.pos("cam");
+    rig.at("hero").setPosition(Vec3(-20, 0, 40));
+    rig.app.runFrames(30);
+    EXPECT_LT(gap(rig.pos("cam"), held), 1e-6f);
+
+    cam.setEnabled(true);
+    rig.app.frame();
+    EXPECT_LT(gap(rig.pos("cam"), Vec3(-20, 0, 40) + cam.offset), 1e-4f);
+
+    cam.target = &rig.obj("buddy");   // switching characters
+    rig.app.frame();
+    EXPECT_LT(gap(rig.pos("cam"), rig.pos("buddy") + cam.offset), 1e-4f);
+    EXPECT_LT(rig.lookError("buddy"), 1e-4f);
+
+    // Without a target it stays where it is.
+    rig.app.destroy(&rig.obj("buddy"));
+    rig.app.frame();
+    const Vec3 last = rig.pos("cam");
+    rig.app.runFrames(5);
+    EXPECT_LT(gap(rig.pos("cam"), last), 1e-6f);
+}
+
+TEST(FollowCamera, TurningWithTheTargetSwingsBehindItTheShortWayRound)
+{
+    Rig rig;
+    FollowCamera& cam = rig.camera();
+    cam.turnWithTarget = true;
+    rig.at("hero").setEulerAngles(Vec3(0, 90, 0));   // facing +x
+    rig.app.frame();
+    EXPECT_LT(gap(rig.pos("cam"), rig.pos("hero") + Vec3(-4, 2, 0)), 1e-4f);
+
+    rig.at("hero").setEulerAngles(Vec3(0, 170, 0));
+    rig.runSeconds(3);
+    // From 170 degrees to -170 the short way passes 180: the camera stays on the +z side of the
+    // hero, never swinging round through its front.
+    rig.at("hero").setEulerAngles(Vec3(0, -170, 0));
+    for (int i = 0; i < 180; ++i) {
+        rig.app.frame();
+        ASSERT_GT(rig.pos("cam").z - rig.pos("hero").z, 3.5f) << "frame " << i;
+    }
+    const Vec3 behind = -rig.at("hero").forward() * 4.0f + Vec3(0, 2, 0);
+    EXPECT_LT(gap(rig.pos("cam"), rig.pos("hero") + behind), 1e-2f);
+
+    // A target looking straight up has no heading: the camera keeps the last one.
+    rig.at("hero").setEulerAngles(Vec3(-90, 0, 0));
+    const Vec3 before = rig.pos("cam");
+    rig.app.runFrames(10);
+    EXPECT_LT(gap(rig.pos("cam"), before), 1e-3f);
+    EXPECT_FALSE(std::isnan(rig.pos("cam").x));
+}
+
+} // namespace
+} // namespace dt
