@@ -14,6 +14,10 @@
 #include "game/player/WeaponManagerScript.h"
 #include "game/player/playerstay.h"
 #include "game/player/punchplayer.h"
+#include "game/puzzles/HackingPanelScript.h"
+#include "game/puzzles/PuzzleSceneChecks.h"
+#include "game/puzzles/colourchange.h"
+#include "game/puzzles/slider_dec.h"
 #include "game/vehicles/CarAIScript.h"
 #include "platform/Cameras.h"
 #include "platform/PanelTween.h"
@@ -51,6 +55,11 @@ void registerGameComponents(Registry& r)
     addScript<CarAIScript>(r);
     // HUD.
     addScript<miniCameraScript>(r);
+    // Puzzles and hazards.
+    addScript<HackingPanelScript>(r);
+    addScript<slider_dec>(r);
+    addScript<colourchange>(r);
+    addPuzzleSceneChecks(r);
     // Platform packages: cameras, traffic driver, panel tweens.
     addScript<CarCamera>(r);
     addScript<FollowCamera>(r);
