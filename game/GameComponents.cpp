@@ -33,9 +33,13 @@
 #include "game/player/WeaponManagerScript.h"
 #include "game/player/playerstay.h"
 #include "game/player/punchplayer.h"
+#include "game/puzzles/HackingPanelScript.h"
 #include "game/puzzles/LaserEnableDisable.h"
 #include "game/puzzles/Lightmanagescript.h"
 #include "game/puzzles/LockContainer.h"
+#include "game/puzzles/PuzzleSceneChecks.h"
+#include "game/puzzles/colourchange.h"
+#include "game/puzzles/slider_dec.h"
 #include "game/ui/PlayTween.h"
 #include "game/ui/ToolTip.h"
 #include "game/vehicles/CarAIScript.h"
@@ -118,6 +122,10 @@ void registerGameComponents(Registry& r)
     addScript<LaserEnableDisable>(r);
     addScript<Lightmanagescript>(r);
     addScript<LockContainer>(r);
+    addScript<HackingPanelScript>(r);
+    addScript<slider_dec>(r);
+    addScript<colourchange>(r);
+    addPuzzleSceneChecks(r);
     // Ads and consent.
     addScript<AdsManager>(r);
     addScript<AdsCall>(r);
