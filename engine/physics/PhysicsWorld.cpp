@@ -4,6 +4,7 @@
 #include "engine/GameObject.h"
 #include "engine/physics/PhysicsComponents.h"
 
+#include <BulletCollision/NarrowPhaseCollision/btRaycastCallback.h>
 #include <btBulletDynamicsCommon.h>
 
 #include <algorithm>
@@ -1032,7 +1033,12 @@ struct RayCallback : btCollisionWorld::RayResultCallback {
     ColliderProxy* best = nullptr;
     btVector3 normal{0, 0, 0};
 
-    RayCallback(const PhysicsWorld::Impl& world, const CastFilter& f, bool triggers) : w(world), filter(f), hitTriggers(triggers) {}
+    RayCallback(const PhysicsWorld::Impl& world, const CastFilter& f, bool triggers) : w(world), filter(f), hitTriggers(triggers)
+    {
+        // Bullet's default ray test on convex shapes loses accuracy with their size: on a ground
+        // box kilometres wide it lands a quarter of a metre above the top face.
+        m_flags |= btTriangleRaycastCallback::kF_UseGjkConvexCastRaytest;
+    }
 
     bool needsCollision(btBroadphaseProxy* proxy) const override
     {

@@ -166,6 +166,21 @@ TEST_F(CastTest, RaysStopAtTriggersUnlessTheSettingSaysOtherwise)
     }
 }
 
+TEST_F(CastTest, RaysMeetTheTopOfAVeryLargeGroundWhereItIs)
+{
+    // A city's ground box is kilometres wide; a wheel's ray must still land on its top face.
+    GameObject* ground = object("ground", {0, -0.5f, 0});
+    collider<BoxCollider>(ground)->size = Vec3(3000, 1, 3000);
+    RaycastHit hit;
+    for (float x : {0.0f, 7.3f, 420.0f, -1234.5f}) {
+        SCOPED_TRACE(x);
+        ASSERT_TRUE(world().raycast(Vec3(x, 2, 3.1f), Vec3(0, -1, 0), 10, hit));
+        EXPECT_NEAR(hit.distance, 2.0f, 1e-3f);
+        EXPECT_NEAR(hit.point.y, 0.0f, 1e-3f);
+        EXPECT_NEAR(hit.normal.y, 1.0f, 1e-3f);
+    }
+}
+
 TEST_F(CastTest, BadCastArgumentsHitNothing)
 {
     build();
