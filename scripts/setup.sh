@@ -4,7 +4,8 @@ set -eu
 
 PACKAGES="cmake ninja-build g++ make pkg-config
 libbullet-dev librecast-dev libglm-dev nlohmann-json3-dev libfmt-dev libcli11-dev libstb-dev
-libgtest-dev libgmock-dev libbenchmark-dev"
+libgtest-dev libgmock-dev libbenchmark-dev
+clang-14 libclang-rt-14-dev"
 
 missing=""
 for p in $PACKAGES; do
