@@ -4,8 +4,19 @@ ASAN      ?= build-asan
 JOBS      ?= $(shell nproc)
 GENERATOR := $(shell command -v ninja >/dev/null 2>&1 && echo "-G Ninja")
 PLAYTHROUGH ?= scenes/playthroughs/demo.play
+# The -O0 build of `make determinism` and the clang build of the fuzz targets.
+DEBUG     ?= build-debug
+FUZZ      ?= build-fuzz
+# The run whose trace must be the same in every build; the first level once it exists.
+DETERMINISM_SCRIPT ?= tests/robustness/determinism.play
+# What the soak plays in a loop: the campaign once it exists.
+SOAK_SCRIPT ?= $(PLAYTHROUGH)
+SOAK_BUILD  ?= $(BUILD)
+HOURS     ?= 1
+SECONDS   ?= 60
 
-.PHONY: all setup build build-asan play test test-release test-asan bench docs clean
+.PHONY: all setup build build-asan build-debug play test test-release test-asan test-determinism determinism \
+	setup-fuzz fuzz soak bench docs clean
 
 all: build
 
@@ -39,8 +50,39 @@ test-asan: build-asan
 	cd $(ASAN) && ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
 		ctest --output-on-failure -j $(JOBS)
 
-# The whole suite, then the whole suite again under AddressSanitizer and UndefinedBehaviorSanitizer.
-test: test-release test-asan
+# The same scenario must leave the same trace in the release and the sanitizer build.
+test-determinism: build build-asan
+	@sh scripts/determinism.sh $(DETERMINISM_SCRIPT) $(BUILD) $(ASAN)
+
+# The whole suite, then the whole suite again under AddressSanitizer and UndefinedBehaviorSanitizer,
+# then the two builds' traces of one scenario compared.
+test: test-release test-asan test-determinism
+
+$(DEBUG)/CMakeCache.txt: | setup
+	cmake -S . -B $(DEBUG) $(GENERATOR) -DCMAKE_BUILD_TYPE=Debug "-DCMAKE_CXX_FLAGS_DEBUG=-O0 -g" -DDT_BENCH=OFF
+
+build-debug: setup $(DEBUG)/CMakeCache.txt
+	cmake --build $(DEBUG) -j $(JOBS)
+
+# The release, the -O0 debug and the sanitizer build play the scenario with the same trace.
+determinism: build build-asan build-debug
+	@sh scripts/determinism.sh $(DETERMINISM_SCRIPT) $(BUILD) $(DEBUG) $(ASAN)
+
+setup-fuzz:
+	@sh scripts/setup.sh fuzz
+
+$(FUZZ)/CMakeCache.txt: | setup-fuzz
+	cmake -S fuzz -B $(FUZZ) $(GENERATOR) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_CXX_COMPILER=clang++-14
+
+# Each fuzz target for SECONDS seconds, all at once (make fuzz SECONDS=600).
+fuzz: setup-fuzz $(FUZZ)/CMakeCache.txt
+	cmake --build $(FUZZ) -j $(JOBS)
+	@sh scripts/fuzz.sh $(FUZZ) $(SECONDS)
+
+# Plays SOAK_SCRIPT in a loop for HOURS hours (a fraction will do), with the resident memory of
+# every loop (make soak HOURS=1; SOAK_BUILD=build-asan for the sanitizer build).
+soak: $(if $(filter $(ASAN),$(SOAK_BUILD)),build-asan,build)
+	$(SOAK_BUILD)/soak_runner $(SOAK_SCRIPT) $(HOURS)
 
 bench: build
 	@for b in $(BUILD)/bench_*; do [ -x "$$b" ] && "$$b"; done
@@ -49,4 +91,4 @@ docs: build
 	$(BUILD)/downtown components > docs/components.md
 
 clean:
-	rm -rf $(BUILD) $(ASAN)
+	rm -rf $(BUILD) $(ASAN) $(DEBUG) $(FUZZ)

@@ -22,6 +22,34 @@ namespace {
 
 std::string lineOf(int line) { return "line " + std::to_string(line); }
 
+// Where a line stops being UTF-8 text, or npos. Words of a script end up in JSON values and trace
+// records, which hold only UTF-8.
+std::size_t firstBadUtf8(std::string_view text)
+{
+    std::size_t i = 0;
+    while (i < text.size()) {
+        const auto b = static_cast<unsigned char>(text[i]);
+        std::size_t length = 0;
+        unsigned lowest = 0;
+        if (b < 0x80) length = 1;
+        else if (b >= 0xC2 && b <= 0xDF) length = 2, lowest = 0x80;
+        else if (b >= 0xE0 && b <= 0xEF) length = 3, lowest = 0x800;
+        else if (b >= 0xF0 && b <= 0xF4) length = 4, lowest = 0x10000;
+        else return i;
+        if (i + length > text.size()) return i;
+        unsigned code = length == 1 ? b : b & (0x7F >> length);
+        for (std::size_t k = 1; k < length; ++k) {
+            const auto c = static_cast<unsigned char>(text[i + k]);
+            if ((c & 0xC0) != 0x80) return i;
+            code = (code << 6) | (c & 0x3F);
+        }
+        // Overlong forms, UTF-16 surrogates and code points past U+10FFFF are not text.
+        if (code < lowest || (code >= 0xD800 && code <= 0xDFFF) || code > 0x10FFFF) return i;
+        i += length;
+    }
+    return std::string_view::npos;
+}
+
 // The text after the first `n` words, trimmed.
 std::string_view afterWords(std::string_view text, std::size_t n)
 {
@@ -418,6 +446,11 @@ Script readScript(std::string_view text, const std::string& file, std::vector<Lo
         const std::string_view raw = text.substr(start, end - start);
         start = end + 1;
         ++number;
+        if (const std::size_t bad = firstBadUtf8(raw); bad != std::string_view::npos) {
+            problem(number, fmt::format("the line is not UTF-8 text (byte {} of the line is 0x{:02X})", bad + 1,
+                                        static_cast<unsigned char>(raw[bad])));
+            continue;
+        }
         const std::string_view line = trim(withoutComment(raw));
         if (line.empty()) continue;
         const auto words = splitWords(line);

@@ -11,6 +11,7 @@
 
 #include <fcntl.h>
 #include <pwd.h>
+#include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -178,6 +179,34 @@ std::optional<std::string> moveAside(const std::string& path, std::string& reaso
     return std::nullopt;
 }
 
+// A save killed between making its temporary file and the rename leaves that file behind, one
+// more at every such crash. Those of processes that are gone are removed; a live process's file may
+// be a save under way.
+void removeStaleTemporaries(const std::string& path) {
+    const fs::path file(path);
+    const fs::path dir = file.parent_path().empty() ? fs::path(".") : file.parent_path();
+    const std::string prefix = file.filename().string() + ".tmp";
+    std::error_code ec;
+    for (fs::directory_iterator it(dir, ec), end; !ec && it != end; it.increment(ec)) {
+        const std::string name = it->path().filename().string();
+        if (name.size() <= prefix.size() || name.size() > prefix.size() + 9 || name.compare(0, prefix.size(), prefix) != 0) {
+            continue;
+        }
+        const std::string digits = name.substr(prefix.size());
+        if (digits.find_first_not_of("0123456789") != std::string::npos) {
+            continue;
+        }
+        const pid_t pid = static_cast<pid_t>(std::stol(digits));
+        if (pid <= 0 || pid == ::getpid() || ::kill(pid, 0) == 0 || errno != ESRCH) {
+            continue;
+        }
+        std::error_code statEc;
+        if (it->symlink_status(statEc).type() == fs::file_type::regular) {
+            ::unlink(it->path().c_str());
+        }
+    }
+}
+
 bool writeAll(int fd, const std::string& text) {
     size_t done = 0;
     while (done < text.size()) {
@@ -209,6 +238,8 @@ std::optional<std::string> SettingsStore::load() {
         saveRefused_ = "no settings file name given";
         return "settings file: no file name given; starting from defaults, settings will not be saved";
     }
+
+    removeStaleTemporaries(path_);
 
     std::string bytes;
     std::string reason;

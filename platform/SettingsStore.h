@@ -29,7 +29,8 @@ public:
     // one warning line naming the file and the reason; the file is first moved aside to
     // `<path>.broken` (or `.broken.1`, `.broken.2`, ... if earlier copies exist) so that nothing of it
     // is lost. When it cannot be moved aside, or the path is not a regular file (a folder, say), it is
-    // left as it is and saves are refused until the next load().
+    // left as it is and saves are refused until the next load(). Temporary files that saves of
+    // processes now gone left beside it (killed mid-save) are removed.
     std::optional<std::string> load();
 
     int getInt(std::string_view key, int defaultValue) const;

@@ -20,6 +20,8 @@
 #include "game/player/ThirdPersonUserControl.h"
 #include "platform/PanelTween.h"
 
+#include <climits>
+#include <cmath>
 #include <cstdio>
 
 namespace dt {
@@ -103,9 +105,23 @@ void GameManager::update()
     }
 }
 
+namespace {
+
+// Whole seconds toward zero; a clock beyond what an int holds (a scene may set any float) counts
+// as the largest.
+int wholeSeconds(float seconds)
+{
+    if (std::isnan(seconds)) return 0;
+    if (seconds >= 2147483648.0f) return INT_MAX;
+    if (seconds <= -2147483648.0f) return INT_MIN;
+    return static_cast<int>(seconds);
+}
+
+} // namespace
+
 std::string GameManager::clockText(float seconds)
 {
-    const int s = static_cast<int>(seconds);   // toward zero
+    const int s = wholeSeconds(seconds);
     char buf[32];
     std::snprintf(buf, sizeof buf, "%02d:%02d", s / 60, s % 60);
     return buf;
@@ -114,7 +130,7 @@ std::string GameManager::clockText(float seconds)
 void GameManager::LevelTimer()
 {
     if (Level_clockTime > 0) Level_clockTime -= app().time().deltaTime();
-    const int s = static_cast<int>(Level_clockTime);
+    const int s = wholeSeconds(Level_clockTime);
     if (s / 60 == 0 && s % 60 == kTickSecond && !timeLowSoundStarted_) {
         timeLowSoundStarted_ = true;
         if (GameObject* tick = timerTickSound.get()) tick->setActive(true);

@@ -272,6 +272,39 @@ TEST(SettingsStoreTest, DefaultPathFollowsTheStateFolder) {
     }
 }
 
+// A save killed before its rename leaves its temporary file; the next start clears those of
+// processes that are gone and leaves alone what may be a save under way.
+TEST(SettingsStoreTest, LoadRemovesTemporaryFilesOfProcessesThatAreGone) {
+    TempDir tmp;
+    const fs::path file = tmp.path() / "prefs.json";
+    writeBytes(file, "{\"LevelsUnlocked\": 3}");
+    pid_t gone = ::fork();
+    ASSERT_GE(gone, 0);
+    if (gone == 0) {
+        ::_exit(0);
+    }
+    ASSERT_EQ(::waitpid(gone, nullptr, 0), gone);
+    const std::string base = file.string();
+    const std::string live = base + ".tmp" + std::to_string(::getppid());   // a process that runs
+    const std::string own = base + ".tmp" + std::to_string(::getpid());
+    for (const std::string& name : {base + ".tmp" + std::to_string(gone), live, own, base + ".tmpx1",
+                                    base + ".tmp", (tmp.path() / "other.json.tmp1").string()}) {
+        writeBytes(name, "{\"LevelsUnlocked\": 9}");
+    }
+    fs::create_directory(base + ".tmp" + std::to_string(gone + 1 == ::getpid() ? gone + 2 : gone + 1));
+
+    SettingsStore store(base);
+    EXPECT_EQ(store.load(), std::nullopt);
+    EXPECT_EQ(store.getInt("LevelsUnlocked", 0), 3);
+    std::vector<std::string> expected = {"other.json.tmp1", "prefs.json", "prefs.json.tmp",
+                                         fs::path(live).filename().string(), fs::path(own).filename().string(),
+                                         "prefs.json.tmpx1"};
+    // The folder stays whatever its name: only files are removed.
+    expected.push_back("prefs.json.tmp" + std::to_string(gone + 1 == ::getpid() ? gone + 2 : gone + 1));
+    std::sort(expected.begin(), expected.end());
+    EXPECT_EQ(filesIn(tmp.path()), expected);
+}
+
 // A writer killed at any moment leaves the file with the last or the previous save, never broken.
 TEST(SettingsStoreTest, KilledWriterLeavesTheLastOrThePreviousSave) {
     const std::string helper = (fs::path(DT_BINARY).parent_path() / "prefs_writer").string();
