@@ -58,6 +58,12 @@ void Swipe1::onDestroy() { Gestures::of(app()).unsubscribe(*this); }
 
 void Swipe1::start()
 {
+    if (!begun_) begin();
+}
+
+void Swipe1::begin()
+{
+    begun_ = true;
     maxLevelsUnlocked = app().prefs().getInt(prefs::kLevelsUnlocked, prefs::kLevelsUnlockedCarouselDefault);
     setLevelno(1);
     currentIndex_ = 0;
@@ -69,6 +75,7 @@ void Swipe1::start()
 
 void Swipe1::onSwipeEnd(const SwipeGesture& g)
 {
+    if (!begun_) begin();
     if (g.direction == "Right") MoveRight();
     if (g.direction == "Left") MoveLeft();
     app().log(std::to_string(levelno()));
@@ -94,6 +101,7 @@ void Swipe1::slide(float dx)
 
 void Swipe1::MoveLeft()
 {
+    if (!begun_) begin();
     if (!canMove_ || currentIndex_ > kLastIndex - 1) return;
     canMove_ = false;
     slide(-kCardWidth);
@@ -106,6 +114,7 @@ void Swipe1::MoveLeft()
 
 void Swipe1::MoveRight()
 {
+    if (!begun_) begin();
     if (!canMove_ || currentIndex_ < 1) return;
     canMove_ = false;
     click();

@@ -48,6 +48,9 @@ public:
     Routine ChangePos();
 
 private:
+    // The first-frame reading of the stored progress. A swipe or an arrow press can come in the
+    // frame the carousel appears, before its first frame runs; it then reads the progress first.
+    void begin();
     void onSwipeEnd(const SwipeGesture& g);
     void setLevelno(int n);
     void click();
@@ -58,6 +61,7 @@ private:
 
     int currentIndex_ = 0;
     bool canMove_ = true;
+    bool begun_ = false;
     Ref<PositionTween> tween_;
     Vec3 slideEnd_{0.0f};
 };

@@ -18,6 +18,7 @@ public:
 
     Ref<GameObject> Mainmenu;
 
+    void awake() override;
     void start() override;
     Routine st();
 };

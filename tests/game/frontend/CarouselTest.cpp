@@ -69,6 +69,31 @@ TEST(Carousel, ThreeLevelsUnlockedStartOnCardsOneToThree)
     EXPECT_TRUE(c.startable());
 }
 
+// A swipe or an arrow press in the frame the carousel appears, before its first frame has run: the
+// carousel reads the stored progress first, so the card it counts is the card the row shows.
+TEST(Carousel, ASlideBeforeTheFirstFrameStartsFromTheFirstCard)
+{
+    for (bool bySwipe : {true, false}) {
+        SCOPED_TRACE(bySwipe ? "swipe" : "arrow button");
+        Menu m({3});
+        auto& carousel = m.get<Swipe1>("carousel");
+        if (bySwipe) Gestures::of(m.app).swipe("Left");
+        else carousel.MoveLeft();
+        m.app.runFrames(40);
+        EXPECT_EQ(carousel.maxLevelsUnlocked, 3);
+        EXPECT_EQ(carousel.currentIndex(), 1);
+        EXPECT_EQ(carousel.levelno(), 2);
+        EXPECT_TRUE(carousel.canMove());
+        EXPECT_EQ(m.obj("cards")->transform().localPosition, Vec3(-1000, 0, 0));
+        EXPECT_TRUE(m.get<Button>("startButton").interactable);
+        EXPECT_EQ(m.logCount("2"), bySwipe ? 1 : 0);   // only a swipe end writes the level number
+        carousel.MoveRight();
+        m.app.runFrames(40);
+        EXPECT_EQ(carousel.currentIndex(), 0);
+        EXPECT_EQ(m.obj("cards")->transform().localPosition, Vec3(0, 0, 0));
+    }
+}
+
 TEST(Carousel, ASwipeDuringASlideIsIgnored)
 {
     Carousel c;

@@ -1,5 +1,6 @@
 #include "engine/Audio.h"
 #include "engine/UI.h"
+#include "game/ads/ConsentScript.h"
 #include "game/frontend/Links.h"
 #include "game/frontend/MainMenuController.h"
 #include "game/frontend/loading.h"
@@ -48,6 +49,39 @@ TEST(Loading, TheWaitStandsStillWhileTimeIsStopped)
     EXPECT_FALSE(m.obj("mainMenu")->activeSelf());
     m.runUntil(20 + 11 + 0.05);
     EXPECT_TRUE(m.obj("mainMenu")->activeSelf());
+}
+
+// A fresh install: the consent dialog holds time at 0 until it is answered, wherever it stands in
+// the scene beside the loading screen, and the menu comes 13 s of running time after the answer.
+TEST(Loading, AConsentDialogDueAtStartHoldsTheWaitWhereverItStandsInTheScene)
+{
+    const std::string loadingScreen =
+        R"({"id": "loadingScreen", "components": [{"type": "loading", "Mainmenu": "mainMenu"}]})";
+    const std::string consent =
+        R"({"id": "consent", "components": [{"type": "ConsentScript", "dialog": "dialog"}]})";
+    for (bool consentFirst : {true, false}) {
+        SCOPED_TRACE(consentFirst ? "consent first" : "loading screen first");
+        AppOptions o;
+        o.keepTrace = true;
+        App app(menuRegistry(), o);
+        installSceneLoader(app);
+        const std::string text = R"({"scene": "Menu", "objects": [)" + (consentFirst ? consent : loadingScreen) + ", " +
+                                 (consentFirst ? loadingScreen : consent) +
+                                 R"(, {"id": "dialog", "active": false}, {"id": "mainMenu", "active": false}]})";
+        auto loaded = loadSceneText(app, text, "menu", 0);
+        for (const auto& p : loaded.problems) ADD_FAILURE() << p.text();
+        ASSERT_TRUE(loaded.scene);
+        app.setScene(std::move(loaded.scene));
+        app.runFrames(900);   // 15 s
+        EXPECT_TRUE(app.findById("dialog")->activeSelf());
+        EXPECT_DOUBLE_EQ(app.time().timeScale(), 0.0);
+        EXPECT_FALSE(app.findById("mainMenu")->activeSelf());
+        app.findById("consent")->getComponent<ConsentScript>()->No();
+        app.runFrames(779);
+        EXPECT_FALSE(app.findById("mainMenu")->activeSelf());
+        app.runFrames(2);
+        EXPECT_TRUE(app.findById("mainMenu")->activeSelf());
+    }
 }
 
 TEST(MainMenu, StoredProgressOpensTheCharacterAndLevelButtons)
