@@ -16,6 +16,11 @@ void describeShake(TypeBuilder<Shake>& t)
     t.field("bigSpeed", &Shake::bigSpeed);
     t.field("smallRadius", &Shake::smallRadius);
     t.field("smallSpeed", &Shake::smallSpeed);
+    if constexpr (requires { &Shake::shake; }) t.field("shake", &Shake::shake);
+    t.field("noiseBigX", &Shake::noiseBigX);
+    t.field("noiseBigY", &Shake::noiseBigY);
+    t.field("noiseSmallX", &Shake::noiseSmallX);
+    t.field("noiseSmallY", &Shake::noiseSmallY);
 }
 
 template <class Shake>
@@ -63,7 +68,6 @@ void CameraShakeManual::describe(TypeBuilder<CameraShakeManual>& t)
 {
     t.summary("CameraShake that shakes only while shake is set; when it clears the object stays where it was.");
     describeShake(t);
-    t.field("shake", &CameraShakeManual::shake);
 }
 
 void CameraShakeManual::start() { startShake(*this); }

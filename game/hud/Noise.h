@@ -1,6 +1,7 @@
 #pragma once
 
 #include "engine/Math.h"
+#include "engine/Registry.h"
 
 namespace dt {
 
@@ -13,6 +14,13 @@ float perlinNoise01(float x, float y);
 // at `speed` per second.
 class Noise {
 public:
+    static constexpr const char* kRecordName = "Noise";
+    static void describeRecord(RecordBuilder<Noise>& b)
+    {
+        b.field("seed", &Noise::seed);
+        b.field("speed", &Noise::speed);
+    }
+
     Noise() = default;
     // The start is drawn from the app's random source, so a run's seed repeats it.
     Noise(Random& random, float speed);

@@ -13,6 +13,8 @@ void ThirdPersonUserControl::describe(TypeBuilder<ThirdPersonUserControl>& t)
     t.summary("The player's input: joystick axes, crouch key and jump button, camera-relative, handed to the "
               "character mover each physics step while its object is tagged \"Player\". ismove false freezes "
               "walking.");
+    t.field("m_Character", &ThirdPersonUserControl::m_Character);
+    t.field("m_Cam", &ThirdPersonUserControl::m_Cam);
     t.field("m_CamForward", &ThirdPersonUserControl::m_CamForward);
     t.field("m_Move", &ThirdPersonUserControl::m_Move);
     t.field("m_Jump", &ThirdPersonUserControl::m_Jump);

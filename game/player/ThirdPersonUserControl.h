@@ -15,6 +15,8 @@ public:
     static constexpr std::string_view kTypeName = "ThirdPersonUserControl";
     static void describe(TypeBuilder<ThirdPersonUserControl>& t);
 
+    Ref<CharacterMover> m_Character;
+    Ref<GameObject> m_Cam;   // the camera movement is relative to; empty without a main camera
     Vec3 m_CamForward{0.0f};
     Vec3 m_Move{0.0f};
     bool m_Jump = false;
@@ -25,10 +27,6 @@ public:
     void start() override;
     void update() override;
     void fixedUpdate() override;
-
-private:
-    Ref<CharacterMover> m_Character;
-    Ref<GameObject> m_Cam;
 };
 
 } // namespace dt

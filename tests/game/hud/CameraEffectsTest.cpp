@@ -128,6 +128,32 @@ TEST(CameraShakeManual, ShakesOnlyWhileSetAndStaysWhereItWasLeft)
     EXPECT_EQ(l.obj("manual").transform().position(), left);
 }
 
+// Scenario scripts read the shake's fields by name, its four noise sources among them.
+TEST(CameraShake, ItsFieldsReadByNameInTheirDeclaredOrderNoiseSourcesIncluded)
+{
+    Level l(kCamFx);
+    l.app.frame();
+    auto names = [](const Component& c) {
+        std::vector<std::string> out;
+        for (const FieldInfo& f : c.typeInfo()->fields) out.push_back(f.name);
+        return out;
+    };
+    const std::vector<std::string> shakeFields{"myTransform", "initPos",   "bigRadius", "bigSpeed",
+                                               "smallRadius", "smallSpeed", "noiseBigX", "noiseBigY",
+                                               "noiseSmallX", "noiseSmallY"};
+    auto& shake = l.get<CameraShake>("shaker");
+    EXPECT_EQ(names(shake), shakeFields);
+    std::vector<std::string> manualFields = shakeFields;
+    manualFields.insert(manualFields.begin() + 6, "shake");
+    EXPECT_EQ(names(l.get<CameraShakeManual>("manual")), manualFields);
+
+    const FieldInfo* small = shake.typeInfo()->field("noiseSmallY");
+    ASSERT_NE(small, nullptr);
+    const std::string text = small->read(&shake).text;
+    EXPECT_NE(text.find("speed: 2"), std::string::npos) << text;
+    EXPECT_NE(text.find(formatNumber(shake.noiseSmallY.seed.x)), std::string::npos) << text;
+}
+
 TEST(ChangeCamTarget, ObjectiveAtOnceThenThePlayerThreeSecondsLater)
 {
     Level l(kCamFx);

@@ -7,6 +7,7 @@
 #include "engine/SceneLoader.h"
 #include "engine/UI.h"
 #include "engine/nav/NavComponents.h"
+#include "engine/physics/CharacterMover.h"
 #include "engine/physics/PhysicsComponents.h"
 #include "game/core/Routines.h"
 #include "game/level/GameManager.h"
@@ -14,6 +15,7 @@
 #include "game/player/HealthbarScript.h"
 #include "game/player/Player.h"
 #include "game/player/PlayerScript.h"
+#include "game/player/ThirdPersonUserControl.h"
 #include "game/player/playerstay.h"
 
 #include <gtest/gtest.h>
@@ -410,6 +412,52 @@ TEST_F(PlayerFixture, TheKeyboardMoverWalksAlongItsOwnForwardAndTurnsAboutItsUpA
     app.input().keyDown("W");
     app.runFrames(30);
     EXPECT_NEAR(glm::distance(walker->transform().position(), Vec3(5, 0, 10)), 0.0f, 1e-3f);
+}
+
+// What print and expect read of the input component, by its fields' names.
+std::string fieldText(const Component& c, std::string_view name)
+{
+    const FieldInfo* f = c.typeInfo()->field(name);
+    EXPECT_NE(f, nullptr) << name;
+    return f ? f->read(&c).text : std::string();
+}
+
+TEST_F(PlayerFixture, TheInputTakesTheMainCameraAndTheMoverAndMovesRelativeToTheCamera)
+{
+    auto& control = *obj("player").getComponent<ThirdPersonUserControl>();
+    EXPECT_EQ(fieldText(control, "m_Cam"), "cam");
+    EXPECT_EQ(fieldText(control, "m_Character"), "player");
+    EXPECT_EQ(logCount("Warning: no main camera found. Third person character needs a Camera tagged "
+                       "\"MainCamera\", for camera-relative controls."),
+              0);
+    // Looking down along +x: forward on the stick walks along +x, right along -z.
+    obj("cam").transform().setEulerAngles(Vec3(30, 90, 0));
+    app.input().setJoystickAxis("Vertical", 1);
+    app.runFrames(3);
+    EXPECT_NEAR(glm::distance(control.m_CamForward, Vec3(1, 0, 0)), 0.0f, 1e-4f);
+    EXPECT_NEAR(glm::distance(control.m_Move, Vec3(1, 0, 0)), 0.0f, 1e-4f);
+    app.input().setJoystickAxis("Vertical", 0);
+    app.input().setJoystickAxis("Horizontal", 1);
+    app.runFrames(3);
+    EXPECT_NEAR(glm::distance(control.m_Move, Vec3(0, 0, -1)), 0.0f, 1e-4f);
+}
+
+TEST_F(PlayerFixture, WithoutAMainCameraTheInputWarnsOnceAndWalksTheWorldAxes)
+{
+    obj("cam").setTag("Untagged");
+    GameObject* p = app.createObject("Hero");
+    p->setTag("Player");
+    p->addComponent<CharacterMover>();
+    auto* control = p->addComponent<ThirdPersonUserControl>();
+    app.input().setJoystickAxis("Horizontal", 1);
+    app.input().setJoystickAxis("Vertical", 0.5f);
+    app.runFrames(10);
+    EXPECT_EQ(logCount("Warning: no main camera found. Third person character needs a Camera tagged "
+                       "\"MainCamera\", for camera-relative controls."),
+              1);
+    EXPECT_EQ(fieldText(*control, "m_Cam"), "null");
+    EXPECT_EQ(control->m_Character.get(), p->getComponent<CharacterMover>());
+    EXPECT_NEAR(glm::distance(control->m_Move, Vec3(1, 0, 0.5f)), 0.0f, 1e-6f);
 }
 
 TEST_F(PlayerFixture, TheSirenAlternatesRedAndWhiteEverySecond)
