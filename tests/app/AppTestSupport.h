@@ -30,7 +30,8 @@ inline CliResult runDowntown(const std::vector<std::string>& args)
 }
 
 inline std::string sourcePath(const std::string& relative) { return (std::filesystem::path(DT_SOURCE_DIR) / relative).string(); }
-inline std::string buildList() { return sourcePath("scenes/build.json"); }
+// The demo scene as build index 0.
+inline std::string buildList() { return sourcePath("tests/app/build.json"); }
 
 // A folder of the test's own, removed with everything in it at the end.
 class TempFolder {

@@ -104,7 +104,7 @@ TEST(Check, ReportsEveryProblemOfEveryFile)
     EXPECT_TRUE(has(r.out, "ok " + buildList()));
     EXPECT_TRUE(has(r.out, "5 problems in 2 of 4 files")) << r.out;
 
-    auto clean = runDowntown({"check", "--build", buildList(), good, sourcePath("scenes/demo.json")});
+    auto clean = runDowntown({"check", "--build", buildList(), good, sourcePath("scenes/extras/demo.json")});
     EXPECT_EQ(clean.status, 0) << clean.out;
     EXPECT_EQ(count(clean.out, "ok "), 2);
 }

@@ -107,8 +107,8 @@ TEST_F(Shot, ALabelOnAPanelHasDarkPixelsInItsRectangleOnly)
 
 TEST_F(Shot, TheSameSceneAndMomentGiveTheSamePicture)
 {
-    const Png a = shot("scenes/demo.json", "a.png");
-    const Png b = shot("scenes/demo.json", "b.png");
+    const Png a = shot("scenes/extras/demo.json", "a.png");
+    const Png b = shot("scenes/extras/demo.json", "b.png");
     ASSERT_FALSE(a.px.empty());
     EXPECT_EQ(a.px, b.px);
 }
@@ -119,9 +119,9 @@ TEST_F(Shot, BadRequestsAreRefusedWithAReason)
         std::string args, says;
     };
     const std::vector<Case> cases = {
-        {"shot --scene scenes/demo.json --at -1 --out x.png", "--at"},
-        {"shot --scene scenes/demo.json --at 1", "--out"},
-        {"shot --scene scenes/demo.json --at 1 --out x.png --size 0x10", "--size"},
+        {"shot --scene scenes/extras/demo.json --at -1 --out x.png", "--at"},
+        {"shot --scene scenes/extras/demo.json --at 1", "--out"},
+        {"shot --scene scenes/extras/demo.json --at 1 --out x.png --size 0x10", "--size"},
         {"shot --scene no-such.json --at 1 --out x.png", "no such scene file"},
     };
     for (const auto& c : cases) {
@@ -135,7 +135,7 @@ TEST_F(Shot, BadRequestsAreRefusedWithAReason)
 TEST_F(Shot, AWindowWithoutADisplayIsRefusedWithOneLine)
 {
     std::string out;
-    EXPECT_EQ(run("play --window --scene scenes/demo.json --fresh --seconds 1", &out, "env -u DISPLAY -u WAYLAND_DISPLAY "), 2);
+    EXPECT_EQ(run("play --window --scene scenes/extras/demo.json --fresh --seconds 1", &out, "env -u DISPLAY -u WAYLAND_DISPLAY "), 2);
     EXPECT_NE(out.find("downtown: no display"), std::string::npos) << out;
     EXPECT_EQ(std::count(out.begin(), out.end(), '\n'), 1) << out;
 }

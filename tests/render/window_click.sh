@@ -9,7 +9,7 @@ done
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 cat > "$work/click.play" <<'PLAY'
-scene scenes/demo.json
+scene scenes/extras/demo.json
 at 5.0 expect prefs DemoPresses 1
 at 5.5 quit
 PLAY
