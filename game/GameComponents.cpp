@@ -7,14 +7,22 @@
 #include "game/crowd/NPCScript2.h"
 #include "game/crowd/PedestrianZoneScript.h"
 #include "game/crowd/StairDismount.h"
+#include "game/enemies/AwarenessTriggers.h"
 #include "game/enemies/EnemyAI.h"
+#include "game/enemies/EnemyHealthBarScript.h"
+#include "game/enemies/RunCirclesNavMesh.h"
+#include "game/enemies/jokerlaugh.h"
+#include "game/enemies/stop_police.h"
 #include "game/frontend/MainMenuController.h"
 #include "game/frontend/Swipe1.h"
 #include "game/frontend/loading.h"
+#include "game/hud/ArrowWaypointScript.h"
 #include "game/hud/CameraShake.h"
 #include "game/hud/ChangeCamTarget.h"
+#include "game/hud/GUIManager.h"
 #include "game/hud/LookAt.h"
 #include "game/hud/PopupScript.h"
+#include "game/hud/Radar.h"
 #include "game/hud/miniCameraScript.h"
 #include "game/level/EndCutscene.h"
 #include "game/level/Fading.h"
@@ -23,14 +31,20 @@
 #include "game/level/ReloadLvl.h"
 #include "game/level/TimedSwitches.h"
 #include "game/level/UIController.h"
+#include "game/player/CharacterManager.h"
 #include "game/player/HealthManager.h"
 #include "game/player/HealthbarScript.h"
+#include "game/player/HeroController.h"
 #include "game/player/HitCheck.h"
+#include "game/player/PickupItemScript.h"
 #include "game/player/Player.h"
 #include "game/player/PlayerAttackCheck.h"
 #include "game/player/PlayerScript.h"
+#include "game/player/PlayerWeaponScript.h"
 #include "game/player/ThirdPersonUserControl.h"
+#include "game/player/ThrowingItemScript.h"
 #include "game/player/WeaponManagerScript.h"
+#include "game/player/WeaponScript.h"
 #include "game/player/playerstay.h"
 #include "game/player/punchplayer.h"
 #include "game/puzzles/HackingPanelScript.h"
@@ -98,10 +112,26 @@ void registerGameComponents(Registry& r)
     addScript<playerstay>(r);
     addScript<punchplayer>(r);
     addScript<WeaponManagerScript>(r);
+    addScript<WeaponScript>(r);
+    addScript<MuzzleFlash>(r);
+    addScript<PlayerWeaponScript>(r);
     addScript<PlayerAttackCheck>(r);
     addScript<HitCheck>(r);
+    addScript<PickupItemScript>(r);
+    addScript<PickupItemButtonScript>(r);
+    addScript<ThrowingItemScript>(r);
+    addScript<CharacterManager>(r);
+    addScript<HeroController>(r);
     // Enemies.
     addScript<EnemyAI>(r);
+    addScript<PlayerDetected>(r);
+    addScript<enemytalk>(r);
+    addScript<enemytrigger>(r);
+    addScript<EnemiesActive>(r);
+    addScript<stop_police>(r);
+    addScript<RunCirclesNavMesh>(r);
+    addScript<EnemyHealthBarScript>(r);
+    addScript<jokerlaugh>(r);
     // Crowd.
     addScript<NPCScript>(r);
     addScript<NPCScript2>(r);
@@ -134,6 +164,10 @@ void registerGameComponents(Registry& r)
     addScript<miniCameraScript>(r);
     addScript<LookAt>(r);
     addScript<LookAt2D>(r);
+    addScript<ArrowWaypointScript>(r);
+    addScript<Radar>(r);
+    addScript<EnemyRadar>(r);
+    addScript<GUIManager>(r);
     addScript<CameraShake>(r);
     addScript<CameraShakeManual>(r);
     addScript<ChangeCamTarget>(r);

@@ -6,15 +6,22 @@ namespace dt {
 
 void LookAt::describe(TypeBuilder<LookAt>& t)
 {
-    t.summary("The 3D waypoint arrow: walks its route of targets with IncrementTarget, hiding on an empty entry and "
-              "past the last one (disableIfTargetsEnded), shown again on a target when useArrow.");
+    t.summary("The 3D waypoint arrow: faces currentTarget every frame and walks its route of targets with "
+              "IncrementTarget, hiding on an empty entry and past the last one (disableIfTargetsEnded), shown again on "
+              "a target when useArrow; DecrementTarget, SetCurrentTarget and SetCurrentTargetNumber move it by hand.");
     describeArrow(t);
 }
 
 void LookAt2D::describe(TypeBuilder<LookAt2D>& t)
 {
-    t.summary("The flat waypoint arrow: the route and IncrementTarget of LookAt, with useArrow on by default.");
+    t.summary("The flat waypoint arrow: the route and operations of LookAt, turning only about the vertical axis "
+              "and with useArrow on by default.");
     describeArrow(t);
+}
+
+Vec3 LookAt2D::aimPoint(const Vec3& target) const
+{
+    return Vec3(target.x, transform().position().y, target.z);
 }
 
 void WaypointArrow::start()
@@ -36,6 +43,28 @@ void WaypointArrow::IncrementTarget()
     } else if (currentTargetNumber == last && disableIfTargetsEnded) {
         gameObject().setActive(false);
     }
+}
+
+void WaypointArrow::DecrementTarget()
+{
+    if (currentTargetNumber < 1 || currentTargetNumber > static_cast<int>(targets.size())) return;
+    --currentTargetNumber;
+    currentTarget = targets[static_cast<std::size_t>(currentTargetNumber)];
+}
+
+void WaypointArrow::SetCurrentTarget(GameObject* target) { currentTarget = target; }
+
+void WaypointArrow::SetCurrentTargetNumber(int n)
+{
+    if (n < 0 || n >= static_cast<int>(targets.size())) return;
+    currentTargetNumber = n;
+    currentTarget = targets[static_cast<std::size_t>(n)];
+}
+
+void WaypointArrow::update()
+{
+    // Frame hooks only reach an active arrow, so a hidden one keeps its last heading.
+    if (GameObject* target = currentTarget.get()) transform().lookAt(aimPoint(target->transform().position()));
 }
 
 } // namespace dt

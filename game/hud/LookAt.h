@@ -22,8 +22,19 @@ public:
     // On to the next entry of the route: an empty one hides the arrow, a set one shows it when
     // useArrow. Past the last entry the arrow hides when disableIfTargetsEnded.
     void IncrementTarget();
+    // Back one entry; the arrow stays shown or hidden as it is.
+    void DecrementTarget();
+    // Points at that object; the route position stays.
+    void SetCurrentTarget(GameObject* target);
+    // Jumps to that entry of the route; a number outside the route moves nothing.
+    void SetCurrentTargetNumber(int n);
+
+    void update() override;
 
 protected:
+    // Where the arrow faces when pointing at that position.
+    virtual Vec3 aimPoint(const Vec3& target) const = 0;
+
     template <class C>
     static void describeArrow(TypeBuilder<C>& t)
     {
@@ -33,6 +44,9 @@ protected:
         t.field("currentTargetNumber", static_cast<int C::*>(&C::currentTargetNumber));
         t.field("useArrow", static_cast<bool C::*>(&C::useArrow));
         t.op("IncrementTarget", static_cast<void (C::*)()>(&C::IncrementTarget));
+        t.op("DecrementTarget", static_cast<void (C::*)()>(&C::DecrementTarget));
+        t.op("SetCurrentTarget", static_cast<void (C::*)(GameObject*)>(&C::SetCurrentTarget));
+        t.op("SetCurrentTargetNumber", static_cast<void (C::*)(int)>(&C::SetCurrentTargetNumber));
         t.validate([](const C& c) {
             std::vector<std::pair<std::string, std::string>> out;
             if (c.currentTargetNumber < 0) out.emplace_back("currentTargetNumber", "must be 0 or more");
@@ -46,6 +60,10 @@ class LookAt : public WaypointArrow {
 public:
     static constexpr std::string_view kTypeName = "LookAt";
     static void describe(TypeBuilder<LookAt>& t);
+
+protected:
+    // Faces the target fully, up and down included.
+    Vec3 aimPoint(const Vec3& target) const override { return target; }
 };
 
 // The flat waypoint arrow; shown again by default when it reaches a target.
@@ -55,6 +73,10 @@ public:
     static void describe(TypeBuilder<LookAt2D>& t);
 
     LookAt2D() { useArrow = true; }
+
+protected:
+    // Faces the target at its own height, so it only turns about the vertical axis.
+    Vec3 aimPoint(const Vec3& target) const override;
 };
 
 } // namespace dt
