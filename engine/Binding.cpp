@@ -217,7 +217,7 @@ bool Codec<Arg>::load(Arg& v, const Json& j, FieldContext& ctx, const std::strin
 Value Codec<Arg>::read(const Arg& v)
 {
     if (auto* i = std::get_if<int>(&v)) return Value::ofNumber(*i);
-    if (auto* f = std::get_if<float>(&v)) return Value::ofNumber(*f);
+    if (auto* f = std::get_if<float>(&v)) return Value::ofFloat(*f);
     if (auto* b = std::get_if<bool>(&v)) return Value::ofBool(*b);
     if (auto* s = std::get_if<std::string>(&v)) return Value::ofText(*s);
     if (auto* r = std::get_if<Ref<GameObject>>(&v)) return Value::ofReference(displayId(r->get()));

@@ -165,7 +165,7 @@ template <>
 struct Codec<float> {
     static std::string typeName() { return "float"; }
     static bool load(float& v, const Json& j, FieldContext& ctx, const std::string& where);
-    static Value read(const float& v) { return Value::ofNumber(v); }
+    static Value read(const float& v) { return Value::ofFloat(v); }
     static Json dump(const float& v) { return v; }
 };
 

@@ -50,6 +50,13 @@ Value Value::ofNumber(double v)
     return r;
 }
 
+Value Value::ofFloat(float v)
+{
+    Value r = ofNumber(v);
+    r.text = formatNumber(v);
+    return r;
+}
+
 Value Value::ofVector(const Vec3& v)
 {
     Value r;

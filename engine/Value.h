@@ -27,6 +27,8 @@ struct Value {
     std::string text;   // display form; for a reference the id of its object or "null"
 
     static Value ofNumber(double v);
+    // Shown in the float's own shortest form ("57.6", not "57.599998474121094").
+    static Value ofFloat(float v);
     static Value ofVector(const Vec3& v);
     static Value ofBool(bool v);
     static Value ofText(std::string v);

@@ -66,7 +66,7 @@ float reachOf(const Collider& c)
 
 } // namespace
 
-bool CarAIScript::inDetectZone(const Collider& other) const
+bool CarAIScript::inDetectZone(const Collider& other, bool withReach) const
 {
     // The car hears the contacts of every trigger it carries (its doors too), without being told
     // which; the player counts only where the detection volume can touch it.
@@ -77,7 +77,7 @@ bool CarAIScript::inDetectZone(const Collider& other) const
     const Vec3 local = zone->transform().inverseTransformPoint(centre) - box->center;
     const Vec3 s = zone->transform().lossyScale();
     const float smallest = std::max(1e-6f, std::min({std::abs(s.x), std::abs(s.y), std::abs(s.z)}));
-    const Vec3 half = box->size * 0.5f + Vec3(reachOf(other) / smallest);
+    const Vec3 half = box->size * 0.5f + Vec3(withReach ? reachOf(other) / smallest : 0.0f);
     return std::abs(local.x) <= half.x && std::abs(local.y) <= half.y && std::abs(local.z) <= half.z;
 }
 
@@ -132,7 +132,9 @@ void CarAIScript::onTriggerExit(Collider& other)
 {
     if (!isPlayer(other) || !blocked_) return;
     takeParts();
-    if (!inDetectZone(other)) release();
+    // Leaving the volume itself, the player's centre is already outside it; leaving a door while
+    // still at the volume's edge releases too, and the next step's stay blocks the car again.
+    if (!inDetectZone(other, false)) release();
 }
 
 Routine CarAIScript::PlayingHornReset()

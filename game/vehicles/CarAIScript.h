@@ -56,7 +56,7 @@ private:
     void takeParts();
     // The player's solid collider, while the traffic rules hold.
     bool isPlayer(const Collider& other) const;
-    bool inDetectZone(const Collider& other) const;
+    bool inDetectZone(const Collider& other, bool withReach = true) const;
     void block();
     void release();
 

@@ -117,3 +117,24 @@ TEST_F(Bindings, ReadsAndDumpsAsItWasWritten)
 
 } // namespace
 } // namespace dt::test
+
+namespace dt {
+namespace {
+
+TEST(FieldValues, FloatsReadInTheirOwnShortestForm)
+{
+    // A print of a float field shows what the scene wrote, not the double nearest the float.
+    struct Case {
+        float v;
+        const char* text;
+    };
+    for (const Case& c : {Case{57.6f, "57.6"}, Case{0.1f, "0.1"}, Case{-2.5f, "-2.5"}, Case{-0.0f, "0"}, Case{1e-7f, "1e-07"}}) {
+        const Value v = codec::Codec<float>::read(c.v);
+        EXPECT_EQ(v.text, c.text);
+        EXPECT_FLOAT_EQ(static_cast<float>(v.number), c.v);
+    }
+    EXPECT_EQ(codec::Codec<double>::read(0.1).text, "0.1");
+}
+
+} // namespace
+} // namespace dt

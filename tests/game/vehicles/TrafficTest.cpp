@@ -86,6 +86,24 @@ TEST(CarAIScript, PlayerInFrontStopsTheCarHonksAtMostEveryThreeSecondsAndStepsOu
     EXPECT_GT(t.speed(), 5.0f);
 }
 
+TEST(CarAIScript, WalkingSlowlyOutOfTheWayLetsTheCarDriveOn)
+{
+    Traffic t;
+    t.run(2.5);
+    t.stepInFront();
+    t.untilBlocked();
+    ASSERT_FALSE(t.driver().enabled());
+    // A few centimetres a frame sideways, well past the volume's edge, as a player walks off the road.
+    const Vec3 start = t.obj("player").transform().position();
+    for (int i = 1; i <= 400 && !t.driver().enabled(); ++i) {
+        t.obj("player").transform().setPosition(start + Vec3(0.05f * i, 0, 0));
+        t.app.frame();
+    }
+    EXPECT_TRUE(t.driver().enabled());
+    t.run(2);
+    EXPECT_GT(t.speed(), 5.0f);
+}
+
 TEST(CarAIScript, BlockedDragStopsGrowingAtTheCap)
 {
     Traffic t;
