@@ -3,6 +3,7 @@
 #include "app/ComponentList.h"
 #include "app/RenderModule.h"
 #include "platform/Gestures.h"
+#include "platform/GuiCanvas.h"
 #include "app/Words.h"
 #include "engine/App.h"
 #include "platform/SettingsStore.h"
@@ -193,6 +194,15 @@ int finishSession(Session& s)
     return s.run->failedExpects() > 0 ? 1 : 0;
 }
 
+// What the game's GUI drew this frame, for the drawing module.
+std::vector<ScreenTexture> screenTextures(App& app)
+{
+    std::vector<ScreenTexture> out;
+    for (const GuiTextureDraw& d : guiCanvas(app).frameDraws(app.time()))
+        out.push_back({d.texture, d.rect.x, d.rect.y, d.rect.width, d.rect.height});
+    return out;
+}
+
 int renderFailure(std::ostream& err, const std::string& error)
 {
     err << "downtown: " << error << '\n';
@@ -211,6 +221,7 @@ int play(const PlayOptions& options, std::ostream& out, std::ostream& err)
         const RenderApi* api = renderModule(error);
         WindowOptions wo;
         wo.draw.debugDraw = options.debugDraw;
+        wo.draw.screenTextures = screenTextures;
         wo.onSwipe = [&playing](const std::string& direction) {
             if (playing) Gestures::of(*playing).swipe(direction);
         };
@@ -243,6 +254,7 @@ int shot(const ShotOptions& options, std::ostream& out, std::ostream& err)
         api = renderModule(error);
         DrawOptions draw;
         draw.debugDraw = options.play.debugDraw;
+        draw.screenTextures = screenTextures;
         if (api) renderer = api->openOffscreen(options.width, options.height, draw, error);
         if (!renderer) {
             renderFailure(err, error);

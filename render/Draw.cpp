@@ -12,6 +12,7 @@
 #include <glm/gtc/matrix_transform.hpp>
 #include <glm/gtc/type_ptr.hpp>
 
+#include <algorithm>
 #include <cmath>
 #include <unordered_map>
 #include <vector>
@@ -62,6 +63,7 @@ uniform int textured;
 uniform sampler2D glyphs;
 out vec4 fragColor;
 void main() {
+    if (textured == 2) { fragColor = texture(glyphs, texCoord) * color; return; }
     float a = textured == 1 ? texture(glyphs, texCoord).r : 1.0;
     fragColor = vec4(color.rgb, color.a * a);
 }
@@ -226,22 +228,39 @@ struct Drawer::Impl {
         return it->second;
     }
 
-    void collect(App& app, const DrawOptions& options, std::vector<Shape>& solid, std::vector<Shape>& ghosts);
-    void drawWorld(App& app, int w, int h, const DrawOptions& options);
+    // The minimap and other render textures, by name: a colour texture with its depth buffer.
+    struct Target {
+        GLuint fbo = 0, colour = 0, depth = 0;
+        int w = 0, h = 0;
+    };
+    std::unordered_map<std::string, Target> targets;
+
+    void collect(App& app, const Camera* cam, const DrawOptions& options, std::vector<Shape>& solid, std::vector<Shape>& ghosts);
+    void drawWorld(App& app, const Camera* cam, int w, int h, const DrawOptions& options);
+    void drawScreenTextures(App& app, int w, int h, const DrawOptions& options, GLint screenFbo);
+    Target& target(const std::string& name, int w, int h);
     void drawUi(App& app, int w, int h);
     void quad(float x, float y, float w, float h, float u0 = 0, float v0 = 0, float u1 = 0, float v1 = 0);
 };
 
-void Drawer::Impl::collect(App& app, const DrawOptions& options, std::vector<Shape>& solid, std::vector<Shape>& ghosts)
+void Drawer::Impl::collect(App& app, const Camera* cam, const DrawOptions& options, std::vector<Shape>& solid,
+                           std::vector<Shape>& ghosts)
 {
     const int uiLayer = app.layerNamed("UI");
+    // A camera with culling layers sees only those.
+    std::vector<int> seen;
+    if (cam)
+        for (const std::string& name : cam->cullingLayers) seen.push_back(app.layerNamed(name));
+    auto culled = [&](const GameObject& o) {
+        return !seen.empty() && std::find(seen.begin(), seen.end(), o.layer()) == seen.end();
+    };
     auto colourOf = [](const GameObject& o) {
         const Renderer* r = o.getComponent<Renderer>();
         return r ? r->color : tagColor(o.tag());
     };
     auto hidden = [&](const GameObject& o) {
         const Renderer* r = o.getComponent<Renderer>();
-        return o.layer() == uiLayer || (r && !r->enabled());
+        return o.layer() == uiLayer || culled(o) || (r && !r->enabled());
     };
     auto place = [&](const Collider& c, const Mesh& mesh, const Mat4& local) {
         const GameObject& o = c.gameObject();
@@ -266,7 +285,7 @@ void Drawer::Impl::collect(App& app, const DrawOptions& options, std::vector<Sha
     // A renderer on an object without a collider shows its mesh at the object's own size.
     for (Renderer* r : app.findObjectsOfType<Renderer>()) {
         const GameObject& o = r->gameObject();
-        if (!r->enabled() || o.layer() == uiLayer || o.getComponent<Collider>()) continue;
+        if (!r->enabled() || o.layer() == uiLayer || culled(o) || o.getComponent<Collider>()) continue;
         const Mesh* mesh = &cube;
         Mat4 local(1);
         if (r->mesh == "Sphere") {
@@ -282,13 +301,13 @@ void Drawer::Impl::collect(App& app, const DrawOptions& options, std::vector<Sha
     }
 }
 
-void Drawer::Impl::drawWorld(App& app, int w, int h, const DrawOptions& options)
+void Drawer::Impl::drawWorld(App& app, const Camera* cam, int w, int h, const DrawOptions& options)
 {
     Vec3 eye(0, 10, -15), forward = glm::normalize(Vec3(0, -0.5f, 1)), up(0, 1, 0);
     float fov = 60, nearPlane = 0.3f, farPlane = 1000;
     bool ortho = false;
     float orthoSize = 5;
-    if (Camera* cam = app.mainCamera()) {
+    if (cam) {
         const Transform& t = cam->gameObject().transform();
         eye = t.position();
         forward = t.forward();
@@ -313,7 +332,7 @@ void Drawer::Impl::drawWorld(App& app, int w, int h, const DrawOptions& options)
         }
 
     std::vector<Shape> solid, ghosts;
-    collect(app, options, solid, ghosts);
+    collect(app, cam, options, solid, ghosts);
 
     glUseProgram(world);
     glUniformMatrix4fv(glGetUniformLocation(world, "viewProjection"), 1, GL_FALSE, glm::value_ptr(vp));
@@ -424,6 +443,11 @@ Drawer::~Drawer()
     for (auto& [k, m] : d.capsules) release(m);
     if (d.uiVbo) glDeleteBuffers(1, &d.uiVbo);
     if (d.uiVao) glDeleteVertexArrays(1, &d.uiVao);
+    for (auto& [name, t] : d.targets) {
+        glDeleteFramebuffers(1, &t.fbo);
+        glDeleteTextures(1, &t.colour);
+        glDeleteRenderbuffers(1, &t.depth);
+    }
     if (d.world) glDeleteProgram(d.world);
     if (d.ui) glDeleteProgram(d.ui);
 }
@@ -454,11 +478,81 @@ bool Drawer::init(std::string& error)
 
 void Drawer::draw(App& app, int width, int height, const DrawOptions& options)
 {
+    GLint screen = 0;
+    glGetIntegerv(GL_FRAMEBUFFER_BINDING, &screen);
     glViewport(0, 0, width, height);
     glClearColor(0.55f, 0.7f, 0.85f, 1.0f);
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
-    impl_->drawWorld(app, width, height, options);
+    impl_->drawWorld(app, app.mainCamera(), width, height, options);
+    impl_->drawScreenTextures(app, width, height, options, screen);
     impl_->drawUi(app, width, height);
+}
+
+Drawer::Impl::Target& Drawer::Impl::target(const std::string& name, int w, int h)
+{
+    Target& t = targets[name];
+    if (t.fbo && t.w == w && t.h == h) return t;
+    if (t.fbo) {
+        glDeleteFramebuffers(1, &t.fbo);
+        glDeleteTextures(1, &t.colour);
+        glDeleteRenderbuffers(1, &t.depth);
+    }
+    t.w = w;
+    t.h = h;
+    glGenTextures(1, &t.colour);
+    glBindTexture(GL_TEXTURE_2D, t.colour);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, w, h, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+    glGenRenderbuffers(1, &t.depth);
+    glBindRenderbuffer(GL_RENDERBUFFER, t.depth);
+    glRenderbufferStorage(GL_RENDERBUFFER, GL_DEPTH_COMPONENT24, w, h);
+    glGenFramebuffers(1, &t.fbo);
+    glBindFramebuffer(GL_FRAMEBUFFER, t.fbo);
+    glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, t.colour, 0);
+    glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER, t.depth);
+    return t;
+}
+
+void Drawer::Impl::drawScreenTextures(App& app, int w, int h, const DrawOptions& options, GLint screenFbo)
+{
+    if (!options.screenTextures) return;
+    const std::vector<ScreenTexture> draws = options.screenTextures(app);
+    if (draws.empty()) return;
+    // The game's screen fitted to the target's height, as the UI is.
+    const float scale = app.screenHeight() > 0 ? static_cast<float>(h) / app.screenHeight() : 1.0f;
+    const float left = w * 0.5f - app.screenWidth() * 0.5f * scale;
+    for (const ScreenTexture& d : draws) {
+        const Camera* source = nullptr;
+        for (Camera* c : app.findObjectsOfType<Camera>())
+            if (c->isActiveAndEnabled() && c->targetTexture == d.texture) {
+                source = c;
+                break;
+            }
+        const int tw = std::max(1, static_cast<int>(std::lround(d.width * scale)));
+        const int th = std::max(1, static_cast<int>(std::lround(d.height * scale)));
+        if (!source || d.width <= 0 || d.height <= 0) continue;
+        Target& t = target(d.texture, tw, th);
+        glBindFramebuffer(GL_FRAMEBUFFER, t.fbo);
+        glViewport(0, 0, tw, th);
+        glClearColor(0.12f, 0.14f, 0.16f, 1.0f);
+        glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+        drawWorld(app, source, tw, th, options);
+        glBindFramebuffer(GL_FRAMEBUFFER, static_cast<GLuint>(screenFbo));
+        glViewport(0, 0, w, h);
+        glDisable(GL_DEPTH_TEST);
+        glUseProgram(ui);
+        glUniform2f(glGetUniformLocation(ui, "target"), static_cast<float>(w), static_cast<float>(h));
+        glUniform4f(glGetUniformLocation(ui, "color"), 1, 1, 1, 1);
+        glUniform1i(glGetUniformLocation(ui, "textured"), 2);
+        glActiveTexture(GL_TEXTURE0);
+        glBindTexture(GL_TEXTURE_2D, t.colour);
+        glBindVertexArray(uiVao);
+        glBindBuffer(GL_ARRAY_BUFFER, uiVbo);
+        // Game rectangles run top down; the target bottom up. The texture's rows are bottom up too.
+        quad(left + d.x * scale, h - (d.y + d.height) * scale, d.width * scale, d.height * scale, 0, 1, 1, 0);
+        glBindVertexArray(0);
+    }
 }
 
 } // namespace dt

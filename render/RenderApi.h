@@ -13,8 +13,17 @@ namespace dt {
 
 class App;
 
+// A render texture the game's GUI draws over the frame: what the camera rendering into `texture`
+// sees, shown in a rectangle of the game's screen (pixels, origin top left, y down).
+struct ScreenTexture {
+    std::string texture;
+    float x = 0, y = 0, width = 0, height = 0;
+};
+
 struct DrawOptions {
     bool debugDraw = false;   // trigger volumes too
+    // This frame's GUI texture draws, in order (the program knows where the game keeps them).
+    std::function<std::vector<ScreenTexture>(App&)> screenTextures;
 };
 
 // A picture, top row first, four bytes a pixel (RGBA).

@@ -105,6 +105,23 @@ TEST_F(Shot, ALabelOnAPanelHasDarkPixelsInItsRectangleOnly)
     EXPECT_EQ(elsewhereOnPanel, 0);
 }
 
+TEST_F(Shot, TheMinimapShowsWhatItsCameraSeesWhereTheGameDrawsIt)
+{
+    // The red blip is on the "Radar" layer: only the minimap camera sees it. The game draws the
+    // minimap at 3 %, 5 % of a 1920x1080 screen, 18 % by 28 % of it: x 9.6-67.2, y 9-59.4 here.
+    const Png p = shot("tests/render/minimap.json", "minimap.png");
+    int inMap = 0, outside = 0;
+    for (int y = 0; y < p.h; ++y)
+        for (int x = 0; x < p.w; ++x) {
+            const bool map = x >= 10 && x <= 67 && y >= 9 && y <= 59;
+            const bool far = x < 8 || x > 70 || y < 7 || y > 62;
+            if (map && red(p.at(x, y))) ++inMap;
+            if (far && red(p.at(x, y))) ++outside;
+        }
+    EXPECT_GT(inMap, 100);
+    EXPECT_EQ(outside, 0);
+}
+
 TEST_F(Shot, TheSameSceneAndMomentGiveTheSamePicture)
 {
     const Png a = shot("scenes/extras/demo.json", "a.png");
