@@ -38,9 +38,9 @@ build-asan: setup $(ASAN)/CMakeCache.txt
 # In a window when there is a display (or WINDOW=1; WINDOW=0 keeps it headless).
 play: build
 	@if [ "$(WINDOW)" = 1 ] || { [ "$(WINDOW)" != 0 ] && [ -n "$${DISPLAY:-}$${WAYLAND_DISPLAY:-}" ]; }; then \
-		$(BUILD)/downtown play --window --script $(PLAYTHROUGH); \
+		$(BUILD)/downtown play --window --script $(PLAYTHROUGH) --summary; \
 	else \
-		$(BUILD)/downtown play --script $(PLAYTHROUGH); \
+		$(BUILD)/downtown play --script $(PLAYTHROUGH) --summary; \
 	fi
 
 test-release: build

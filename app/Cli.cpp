@@ -10,6 +10,7 @@
 #include <fmt/format.h>
 
 #include <filesystem>
+#include <unistd.h>
 #include <iostream>
 
 namespace dt {
@@ -21,7 +22,7 @@ namespace fs = std::filesystem;
 constexpr const char* kUsage =
     "usage: downtown play [--build FILE] [--scene N|FILE] [--script FILE] [--seconds S] [--fps N]\n"
     "                     [--seed N] [--prefs FILE | --fresh] [--trace] [--screen WxH]\n"
-    "                     [--window] [--debug-draw]\n"
+    "                     [--window] [--debug-draw] [--summary]\n"
     "       downtown shot [--build FILE] [--scene N|FILE] [--script FILE] --at T --out FILE.png\n"
     "                     [--size WxH] [--seed N] [--prefs FILE] [--debug-draw]\n"
     "       downtown check [--build FILE] FILE...\n"
@@ -45,6 +46,8 @@ constexpr const char* kHelp =
     "  --screen WxH      the screen size in pixels (default 1920x1080)\n"
     "  --window          play in a window at the display's rate, with keyboard, mouse and touch\n"
     "  --debug-draw      draw trigger volumes too\n"
+    "  --summary         end with what the run did: levels won and lost, time, adverts shown; on a\n"
+    "                    terminal, the level being played on one updating line meanwhile\n"
     "shot        plays headless to a moment and writes a picture of that frame (no display needed);\n"
     "            settings stay in memory unless --prefs names a file\n"
     "  --at T            the moment, in seconds\n"
@@ -178,6 +181,7 @@ int runCli(const std::vector<std::string>& args, std::ostream& out, std::ostream
     playCmd->add_option("--screen", screen);
     playCmd->add_flag("--window", po.window);
     playCmd->add_flag("--debug-draw", po.debugDraw);
+    playCmd->add_flag("--summary", po.summary);
 
     ShotOptions so;
     std::string shotAt, shotSize, shotSeed, shotPrefs;
@@ -210,6 +214,7 @@ int runCli(const std::vector<std::string>& args, std::ostream& out, std::ostream
             if (!prefs.empty()) po.prefsPath = prefs;
             else if (prefsOpt->count() > 0) throw UsageError{"--prefs: expected a file name"};
             po.fpsGiven = !fps.empty();
+            po.progress = po.summary && isatty(STDERR_FILENO);
         }
         if (shotCmd->parsed()) {
             const auto at = parseNumber(shotAt);

@@ -2,6 +2,7 @@
 
 #include "app/ComponentList.h"
 #include "app/RenderModule.h"
+#include "app/RunSummary.h"
 #include "platform/Gestures.h"
 #include "platform/GuiCanvas.h"
 #include "app/Words.h"
@@ -232,17 +233,28 @@ int play(const PlayOptions& options, std::ostream& out, std::ostream& err)
         }
         return options.fpsGiven ? options.fps : window->refreshRate();
     };
-    int status = 0;
-    auto session = openSession(options, fps, out, err, status);
-    if (!session) return status;
+    int opened = 0;
+    auto session = openSession(options, fps, out, err, opened);
+    if (!session) return opened;
     App& game = *session->game;
     playing = &game;
+    std::optional<RunSummary> summary;
+    if (options.summary) {
+        summary.emplace(options.progress ? &err : nullptr);
+        game.trace().setObserver([&summary](const OrderedJson& r) { summary->observe(r); });
+    }
     while (running(*session)) {
         if (window && !window->pump(game)) break;
         game.frame();
         if (window) window->present(game);
+        if (summary) summary->frame(game);
     }
-    return finishSession(*session);
+    const int status = finishSession(*session);
+    if (summary) {
+        game.trace().setObserver(nullptr);
+        summary->finish(game, out);
+    }
+    return status;
 }
 
 int shot(const ShotOptions& options, std::ostream& out, std::ostream& err)

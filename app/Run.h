@@ -34,6 +34,8 @@ struct PlayOptions {
     bool fpsGiven = false;
     bool window = false;      // "--window": play in a window at the display's rate
     bool debugDraw = false;   // draw trigger volumes too
+    bool summary = false;     // "--summary": what the run did, at its end
+    bool progress = false;    // the level being played on one updating line (a terminal)
 };
 
 // `downtown shot`'s options: a run played headless to a moment, then a picture of that frame.

@@ -20,6 +20,7 @@ OrderedJson Trace::begin(std::string_view kind) const
 
 void Trace::emit(OrderedJson record, const std::string& plain, bool plainToError)
 {
+    if (observer_) observer_(record);
     if (mode_ == Mode::Json) {
         if (out_) *out_ << record.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace) << '\n';
     } else if (!plain.empty()) {

@@ -31,6 +31,8 @@ public:
     void setOutput(std::ostream* out) { out_ = out; }
     void setErrorOutput(std::ostream* err) { err_ = err; }
     void setStamp(std::function<Stamp()> stamp) { stamp_ = std::move(stamp); }
+    // Hears every record as it is made, before it is printed (a run's summary counts them).
+    void setObserver(std::function<void(const OrderedJson&)> observer) { observer_ = std::move(observer); }
     // Keeps every record in memory (tests read them back).
     void setKeep(bool keep) { keep_ = keep; }
     const std::vector<OrderedJson>& records() const { return records_; }
@@ -61,6 +63,7 @@ private:
     std::function<Stamp()> stamp_;
     bool keep_ = false;
     std::vector<OrderedJson> records_;
+    std::function<void(const OrderedJson&)> observer_;
 };
 
 } // namespace dt
