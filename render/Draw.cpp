@@ -265,9 +265,11 @@ void Drawer::Impl::collect(App& app, const Camera* cam, const DrawOptions& optio
     auto place = [&](const Collider& c, const Mesh& mesh, const Mat4& local) {
         const GameObject& o = c.gameObject();
         if (!c.isActiveAndEnabled() || hidden(o)) return;
-        if (c.isTrigger && !options.debugDraw) return;
+        // A trigger volume shows only with a renderer of its own (a laser beam), or when debugging.
+        const Renderer* r = o.getComponent<Renderer>();
+        if (c.isTrigger && !options.debugDraw && !(r && r->enabled())) return;
         Shape s{&mesh, o.transform().localToWorld() * glm::translate(Mat4(1), c.center) * local, colourOf(o)};
-        if (c.isTrigger) {
+        if (c.isTrigger && !(r && r->enabled())) {
             s.color.a = 0.25f;
             ghosts.push_back(s);
         } else {

@@ -81,8 +81,16 @@ TEST_F(Shot, ARedBoxInFrontOfAWhiteGroundIsRedWhereItIsAndNowhereElse)
     EXPECT_GT(groundWhite, 320 * 25);
 }
 
-TEST_F(Shot, TriggerVolumesShowOnlyInDebugDrawing)
+TEST_F(Shot, TriggerVolumesShowOnlyInDebugDrawingUnlessTheyHaveARenderer)
 {
+    // The green beam is a trigger with a renderer of its own, as a laser is: always drawn.
+    const Png beam = shot("tests/render/red_box.json", "beam.png");
+    int green = 0;
+    for (int y = 0; y < beam.h; ++y)
+        for (int x = 0; x < 120; ++x)
+            if (beam.at(x, y)[1] > 120 && beam.at(x, y)[0] < 60 && beam.at(x, y)[2] < 60) ++green;
+    EXPECT_GT(green, 20);
+
     const Png plain = shot("tests/render/red_box.json", "plain.png");
     const Png debug = shot("tests/render/red_box.json", "debug.png", "--debug-draw");
     ASSERT_EQ(plain.px.size(), debug.px.size());
