@@ -26,7 +26,7 @@ Vec3 LookAt2D::aimPoint(const Vec3& target) const
 
 void WaypointArrow::start()
 {
-    if (!targets.empty()) currentTarget = targets.front();
+    if (!pointed_ && !targets.empty()) currentTarget = targets.front();
 }
 
 void WaypointArrow::IncrementTarget()
@@ -40,6 +40,7 @@ void WaypointArrow::IncrementTarget()
         if (!next) gameObject().setActive(false);
         else if (useArrow) gameObject().setActive(true);
         currentTarget = next;
+        pointed_ = true;
     } else if (currentTargetNumber == last && disableIfTargetsEnded) {
         gameObject().setActive(false);
     }
@@ -50,15 +51,21 @@ void WaypointArrow::DecrementTarget()
     if (currentTargetNumber < 1 || currentTargetNumber > static_cast<int>(targets.size())) return;
     --currentTargetNumber;
     currentTarget = targets[static_cast<std::size_t>(currentTargetNumber)];
+    pointed_ = true;
 }
 
-void WaypointArrow::SetCurrentTarget(GameObject* target) { currentTarget = target; }
+void WaypointArrow::SetCurrentTarget(GameObject* target)
+{
+    currentTarget = target;
+    pointed_ = true;
+}
 
 void WaypointArrow::SetCurrentTargetNumber(int n)
 {
     if (n < 0 || n >= static_cast<int>(targets.size())) return;
     currentTargetNumber = n;
     currentTarget = targets[static_cast<std::size_t>(n)];
+    pointed_ = true;
 }
 
 void WaypointArrow::update()

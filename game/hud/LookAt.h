@@ -35,6 +35,10 @@ protected:
     // Where the arrow faces when pointing at that position.
     virtual Vec3 aimPoint(const Vec3& target) const = 0;
 
+    // Set once anything points the arrow before its first frame (an objective done while the arrow
+    // was still hidden): the first frame then keeps that target instead of going back to the first.
+    bool pointed_ = false;
+
     template <class C>
     static void describeArrow(TypeBuilder<C>& t)
     {

@@ -123,7 +123,8 @@ void PlayerScript::onTriggerEnter(Collider& other)
         gm->startRoutine(routines::kLevelComplete, Arg(levelend::kDelayPlayerReachedTarget));
         GameObject* arrow3D = gm->arrow ? &gm->arrow->gameObject() : nullptr;
         GameObject* arrowFlat = gm->arrow2D ? &gm->arrow2D->gameObject() : nullptr;
-        for (GameObject* a : {arrow.get(), arrow3D, arrowFlat})
+        GameObject* own = arrow ? &arrow->gameObject() : nullptr;
+        for (GameObject* a : {own, arrow3D, arrowFlat})
             if (a) a->setActive(false);
         app().log("Level Complete");
     } else if (volume.compareTag(tags::kLaser) && !gm->ended) {

@@ -11,6 +11,7 @@ namespace dt {
 class Animator;
 class GameManager;
 class HealthManager;
+class LookAt;
 class Random;
 
 // The player's game logic: takes hits and dies, reacts to the level's trigger volumes, throws
@@ -37,7 +38,7 @@ public:
     TemplateRef bloodParticle;
     Ref<GameManager> gameManager;
     std::vector<ClipRef> getHitAudio;
-    Ref<GameObject> arrow;
+    Ref<LookAt> arrow;
     int maxThrowObjects = 0;
     int throwObjectsLeft = 0;
     std::vector<TemplateRef> throwItems;

@@ -10,14 +10,10 @@
 #include "game/core/LevelEnd.h"
 #include "game/core/Routines.h"
 #include "game/core/Tags.h"
+#include "game/hud/LookAt.h"
 #include "game/level/GameManager.h"
 
 namespace dt {
-
-namespace {
-// The waypoint arrow's operation that moves it on to its next target.
-constexpr std::string_view kIncrementTarget = "IncrementTarget";
-} // namespace
 
 void HackingPanelScript::describe(TypeBuilder<HackingPanelScript>& t)
 {
@@ -96,9 +92,9 @@ void HackingPanelScript::HackComplete()
         splash->setFillAmount(0);
     }
     startFilling = false;
-    if (GameObject* a = arrow.get()) {
-        a->setActive(true);
-        a->sendMessage(kIncrementTarget);
+    if (LookAt* a = arrow.get()) {
+        a->gameObject().setActive(true);
+        a->IncrementTarget();
     }
     if (endLevel)
         if (GameManager* gm = gameManager.get())

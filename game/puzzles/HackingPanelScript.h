@@ -10,6 +10,7 @@ namespace dt {
 
 class GameManager;
 class Image;
+class LookAt;
 
 // A hacking objective: the panel's trigger volume shows the interact button to the player; once the
 // button has switched filling on, the progress image fills while the player stays inside and on the
@@ -25,8 +26,7 @@ public:
     Ref<GameManager> gameManager;
     Ref<GameObject> interactButton;
     Ref<Image> hackingSplash;
-    // The waypoint arrow; advanced by the IncrementTarget message of its component.
-    Ref<GameObject> arrow;
+    Ref<LookAt> arrow;   // the waypoint arrow, shown and advanced on completion
     std::vector<Ref<GameObject>> activateObjects;
     std::vector<Ref<GameObject>> deactivateObjects;
     bool startFilling = false;

@@ -67,5 +67,25 @@ TEST_F(ArrowRoute, AOneTargetRouteHidesOnTheFirstStepUnlessToldToStay)
     EXPECT_EQ(none.currentTargetNumber, 0);
 }
 
+TEST_F(ArrowRoute, AHiddenArrowAdvancedBeforeItsFirstFrameKeepsItsNewTarget)
+{
+    // As a completed hack does: show the arrow and move it on in the same breath.
+    auto* arrow = app.createObject("Arrow")->addComponent<LookAt>();
+    arrow->gameObject().setActive(false);
+    arrow->targets = {a, b};
+    app.frame();
+    arrow->gameObject().setActive(true);
+    arrow->IncrementTarget();
+    app.frame();   // the arrow's first frame
+    EXPECT_EQ(arrow->currentTargetNumber, 1);
+    EXPECT_EQ(arrow->currentTarget.get(), b);
+
+    // Left alone, the first frame points it at the first entry.
+    auto* fresh = app.createObject("Fresh")->addComponent<LookAt2D>();
+    fresh->targets = {a, b};
+    app.frame();
+    EXPECT_EQ(fresh->currentTarget.get(), a);
+}
+
 } // namespace
 } // namespace dt

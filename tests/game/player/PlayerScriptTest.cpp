@@ -21,7 +21,9 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <fstream>
 #include <set>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -210,6 +212,32 @@ TEST_F(PlayerFixture, ReachingTheTargetCompletesAndHidesTheArrows)
     for (const char* id : {"playerArrow", "gmArrow", "gmArrow2D"}) EXPECT_FALSE(obj(id).activeSelf()) << id;
     runSeconds(1.1);
     EXPECT_TRUE(obj("completePanel").activeSelf());
+}
+
+// The player's own arrow is a waypoint arrow like the game manager's: an object without one is a
+// scene mistake, reported at load.
+TEST(PlayerScriptScene, AnArrowWithoutALookAtIsRefused)
+{
+    App app{makeRegistry(), options()};
+    installEngineSystems(app);
+    std::ifstream in(std::string(DT_SOURCE_DIR) + "/tests/game/player/player.json");
+    std::stringstream text;
+    text << in.rdbuf();
+    Json scene = Json::parse(text.str());
+    std::size_t player = 0;
+    for (std::size_t i = 0; i < scene["objects"].size(); ++i) {
+        Json& o = scene["objects"][i];
+        if (o["id"] == "playerArrow") o.erase("components");
+        if (o["id"] == "player") player = i;
+    }
+    SceneLoadResult r = loadSceneText(app, scene.dump(), "player.json", 1);
+    EXPECT_FALSE(r.scene);
+    ASSERT_FALSE(r.problems.empty());
+    const auto arrowProblem = std::find_if(r.problems.begin(), r.problems.end(), [&](const auto& p) {
+        return p.where.starts_with("/objects/" + std::to_string(player) + "/") && p.where.ends_with("/arrow");
+    });
+    ASSERT_NE(arrowProblem, r.problems.end()) << r.problems.front().text();
+    EXPECT_NE(arrowProblem->reason.find("has no LookAt"), std::string::npos) << arrowProblem->reason;
 }
 
 TEST_F(PlayerFixture, TouchingTheLaserTwiceRaisesOneAlarmAndOneFailure)

@@ -9,6 +9,7 @@
 #include "engine/nav/NavComponents.h"
 #include "engine/physics/PhysicsComponents.h"
 #include "game/GameComponents.h"
+#include "game/hud/LookAt.h"
 #include "game/level/GameManager.h"
 #include "game/puzzles/HackingPanelScript.h"
 
@@ -21,26 +22,6 @@
 
 namespace dt {
 namespace {
-
-// Stands in for the waypoint arrow: counts the IncrementTarget messages it gets.
-class ArrowProbe : public Component {
-public:
-    static constexpr std::string_view kTypeName = "ArrowProbe";
-    static void describe(TypeBuilder<ArrowProbe>& t) { t.op("IncrementTarget", &ArrowProbe::IncrementTarget); }
-    void IncrementTarget() { ++increments; }
-    int increments = 0;
-};
-
-std::shared_ptr<const Registry> registryWithProbe()
-{
-    auto r = std::make_shared<Registry>();
-    registerEngineComponents(*r);
-    registerPhysicsComponents(*r);
-    registerNavigationComponents(*r);
-    registerGameComponents(*r);
-    r->add<ArrowProbe>();
-    return r;
-}
 
 AppOptions options()
 {
@@ -72,8 +53,7 @@ std::size_t indexOf(const Json& scene, const std::string& id)
 // guard off, and ends the level.
 class HackFixture : public ::testing::Test {
 protected:
-    App app{registryWithProbe(), options()};
-    ArrowProbe* probe = nullptr;
+    App app{makeRegistry(), options()};
 
     void SetUp() override
     {
@@ -81,7 +61,6 @@ protected:
         SceneLoadResult r = loadSceneText(app, fixtureText("hack.json"), "hack.json", 1);
         ASSERT_TRUE(r.scene) << (r.problems.empty() ? "" : r.problems.front().text());
         app.setScene(std::move(r.scene));
-        probe = obj("arrow").addComponent<ArrowProbe>();
         runSeconds(0.5);   // physics steps: the player is seen in the volume
     }
 
@@ -91,6 +70,8 @@ protected:
         EXPECT_NE(o, nullptr) << id;
         return *o;
     }
+    // How far the waypoint arrow has moved along its route.
+    int arrowAt() { return obj("arrow").getComponent<LookAt>()->currentTargetNumber; }
     HackingPanelScript& panel() { return *obj("panel").getComponent<HackingPanelScript>(); }
     Image& splash() { return *obj("splash").getComponent<Image>(); }
     AudioSource& sound() { return *obj("splash").getComponent<AudioSource>(); }
@@ -129,7 +110,7 @@ TEST_F(HackFixture, StandingStillCompletesTwoSecondsAfterThePressAndEndsTheLevel
     EXPECT_TRUE(obj("camera1").activeSelf());
     EXPECT_FALSE(obj("guard").activeSelf());
     EXPECT_TRUE(obj("arrow").activeSelf());
-    EXPECT_EQ(probe->increments, 1);
+    EXPECT_EQ(arrowAt(), 1);
     EXPECT_EQ(splash().fillAmount(), 0.0f);
     EXPECT_FALSE(panel().startFilling);
     ASSERT_EQ(sound().played().size(), 2u);
@@ -147,7 +128,9 @@ TEST_F(HackFixture, StandingStillCompletesTwoSecondsAfterThePressAndEndsTheLevel
     runSeconds(0.2);
     EXPECT_TRUE(obj("completePanel").activeSelf());
     EXPECT_TRUE(panel().hacked);
-    EXPECT_EQ(probe->increments, 1);
+    EXPECT_EQ(arrowAt(), 1);
+    // The arrow was hidden until the hack; shown now, it points at its second target.
+    EXPECT_EQ(obj("arrow").getComponent<LookAt>()->currentTarget.get(), &obj("camera1"));
 }
 
 TEST_F(HackFixture, WithoutEndLevelTheHackSwitchesTheSceneAndTheLevelGoesOn)
@@ -157,7 +140,7 @@ TEST_F(HackFixture, WithoutEndLevelTheHackSwitchesTheSceneAndTheLevelGoesOn)
     ASSERT_GT(framesToComplete(200), 0);
     EXPECT_TRUE(obj("door").activeSelf());
     EXPECT_FALSE(obj("guard").activeSelf());
-    EXPECT_EQ(probe->increments, 1);
+    EXPECT_EQ(arrowAt(), 1);
     EXPECT_FALSE(obj("panel").activeSelf());
     runSeconds(3);
     EXPECT_FALSE(gm().ended);
@@ -242,7 +225,7 @@ TEST(HackingPanel, WithoutAPlayerAnimatorOrGameManagerPressingDoesNothing)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        App fresh{registryWithProbe(), options()};
+        App fresh{makeRegistry(), options()};
         installEngineSystems(fresh);
         SceneLoadResult r = loadSceneText(fresh, fixtureText("hack.json"), "hack.json", 1);
         ASSERT_TRUE(r.scene);
@@ -270,6 +253,19 @@ TEST(HackingPanelScene, AHackingSplashThatStartsFullIsRefused)
     ASSERT_EQ(r.problems.size(), 1u);
     EXPECT_EQ(r.problems[0].where, "/objects/" + std::to_string(indexOf(scene, "panel")) + "/components/1/hackingSplash");
     EXPECT_NE(r.problems[0].reason.find("starts full"), std::string::npos) << r.problems[0].reason;
+}
+
+TEST(HackingPanelScene, AnArrowWithoutALookAtIsRefused)
+{
+    App app{makeRegistry(), options()};
+    installEngineSystems(app);
+    Json scene = Json::parse(fixtureText("hack.json"));
+    scene["objects"][indexOf(scene, "arrow")].erase("components");
+    SceneLoadResult r = loadSceneText(app, scene.dump(), "hack.json", 1);
+    EXPECT_FALSE(r.scene);
+    ASSERT_EQ(r.problems.size(), 1u);
+    EXPECT_EQ(r.problems[0].where, "/objects/" + std::to_string(indexOf(scene, "panel")) + "/components/1/arrow");
+    EXPECT_NE(r.problems[0].reason.find("has no LookAt"), std::string::npos) << r.problems[0].reason;
 }
 
 } // namespace
