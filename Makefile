@@ -8,7 +8,7 @@ PLAYTHROUGH ?= scenes/playthroughs/demo.play
 DEBUG     ?= build-debug
 FUZZ      ?= build-fuzz
 # The run whose trace must be the same in every build; the first level once it exists.
-DETERMINISM_SCRIPT ?= tests/robustness/determinism.play
+DETERMINISM_SCRIPT ?= scenes/playthroughs/level1_win.play
 # What the soak plays in a loop: the campaign once it exists.
 SOAK_SCRIPT ?= $(PLAYTHROUGH)
 SOAK_BUILD  ?= $(BUILD)

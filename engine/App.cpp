@@ -79,6 +79,9 @@ void App::setScene(std::unique_ptr<Scene> next)
     }
     scene_ = std::move(next);
     if (!scene_) return;
+    // A new scene's physics starts its own step clock, so a level plays the same whether the menu
+    // or the command line loaded it.
+    time_.fixedAccumulator() = 0.0;
     trace_.sceneLoad(scene_->buildIndex);
     for (auto& factory : systemFactories) factory(*this, *scene_);
     // Awake and onEnable in scene order, for what is active.

@@ -83,6 +83,28 @@ TEST(Frame, FixedStepsFollowScaledTimeAndStopAtTimeScaleZero)
     (void)r;
 }
 
+TEST(Frame, ANewSceneStepsItsPhysicsFromItsOwnStartWhateverCameBefore)
+{
+    // The same scene loaded after 1, 2 or 5 frames of another gets its fixed steps on the same frames.
+    std::vector<std::vector<std::size_t>> stepsPerFrame;
+    for (int before : {1, 2, 5}) {
+        World w;
+        w.app.setScene(std::make_unique<Scene>(w.app));
+        w.app.runFrames(before);
+        auto scene = std::make_unique<Scene>(w.app);
+        w.add(*scene, "r");
+        w.app.setScene(std::move(scene));
+        std::vector<std::size_t> steps;
+        for (int i = 0; i < 12; ++i) {
+            w.app.frame();
+            steps.push_back(static_cast<std::size_t>(std::count(w.journal.begin(), w.journal.end(), "r.fixedUpdate")));
+        }
+        stepsPerFrame.push_back(steps);
+    }
+    EXPECT_EQ(stepsPerFrame[0], stepsPerFrame[1]);
+    EXPECT_EQ(stepsPerFrame[0], stepsPerFrame[2]);
+}
+
 TEST(Frame, StartRunsInSceneOrderWhateverTheOrderOfActivation)
 {
     World w;
