@@ -220,12 +220,16 @@ TEST(Play, TheSummaryTellsTheLevelsWonAndLostAndTheAdvertsShown)
     struct Case {
         const char* script;
         const char* says;
+        const char* andSays;
     };
-    for (const Case& c : {Case{"scenes/playthroughs/level5_win.play", "summary: 1 level won (0), 0 lost;"},
-                          Case{"scenes/playthroughs/level5_lose.play", "summary: 0 levels won, 1 lost;"}}) {
+    // The level's build index is where the build list puts it.
+    for (const Case& c : {Case{"scenes/playthroughs/level5_win.play", "summary: 1 level won (", "), 0 lost;"},
+                          Case{"scenes/playthroughs/level5_lose.play", "summary: 0 levels won, 1 lost;", " s of play in "}}) {
         auto r = runDowntown({"play", "--script", std::string(DT_SOURCE_DIR) + "/" + c.script, "--fresh", "--summary"});
         EXPECT_EQ(r.status, 0) << c.script << r.err;
         EXPECT_TRUE(has(r.out, c.says)) << r.out;
+        EXPECT_TRUE(has(r.out, c.andSays)) << r.out;
+        EXPECT_EQ(count(r.out, "summary: "), 2) << r.out;
         EXPECT_TRUE(has(r.out, "summary: 0 adverts shown\n")) << r.out;
         // Not a terminal: no updating line.
         EXPECT_FALSE(has(r.err, "playing ")) << r.err;
