@@ -3,7 +3,7 @@ BUILD     ?= build
 ASAN      ?= build-asan
 JOBS      ?= $(shell nproc)
 GENERATOR := $(shell command -v ninja >/dev/null 2>&1 && echo "-G Ninja")
-PLAYTHROUGH ?= scenes/playthroughs/demo.play
+PLAYTHROUGH ?= scenes/playthroughs/campaign.play
 # The -O0 build of `make determinism` and the clang build of the fuzz targets.
 DEBUG     ?= build-debug
 FUZZ      ?= build-fuzz

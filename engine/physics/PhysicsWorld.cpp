@@ -74,6 +74,10 @@ struct ColliderProxy {
     // Own Bullet object: a static collider, or a trigger moving with a body.
     std::unique_ptr<btCollisionObject> object;
     bool objectInWorld = false;
+    // The body whose collisions the own object skips (and that skips it), until the object leaves the
+    // world: Bullet keeps these as bare pointers, so one left behind would skip whatever is built at
+    // that address later.
+    btCollisionObject* skips = nullptr;
     bool inBody = false;             // a solid part of body->rb's shape
     int childIndex = -1;
     std::size_t index = 0;           // in the world's list
@@ -284,6 +288,11 @@ struct PhysicsWorld::Impl {
     {
         if (c.objectInWorld) world.removeCollisionObject(c.object.get());
         c.objectInWorld = false;
+        if (c.skips) {
+            c.object->setIgnoreCollisionCheck(c.skips, false);
+            c.skips->setIgnoreCollisionCheck(c.object.get(), false);
+            c.skips = nullptr;
+        }
     }
 
     static void leaveBody(ColliderProxy& c)
@@ -336,8 +345,9 @@ struct PhysicsWorld::Impl {
             c.object->forceActivationState(DISABLE_DEACTIVATION);
             world.addCollisionObject(c.object.get(), kMovingGroup, kStaticGroup | kMovingGroup);
             if (c.body->rb) {
-                c.object->setIgnoreCollisionCheck(c.body->rb.get(), true);
-                c.body->rb->setIgnoreCollisionCheck(c.object.get(), true);
+                c.skips = c.body->rb.get();
+                c.object->setIgnoreCollisionCheck(c.skips, true);
+                c.skips->setIgnoreCollisionCheck(c.object.get(), true);
             }
         } else {
             c.object->forceActivationState(ISLAND_SLEEPING);

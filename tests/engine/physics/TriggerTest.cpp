@@ -467,5 +467,32 @@ TEST_F(PhysicsTest, CarWithSolidAndTriggerChildrenReportsBothKindsToTheCar)
     EXPECT_LT(car->transform().position().x, 9 - 0.25f - 2 + 0.05f);   // stopped at the wall
 }
 
+// A trigger that moves with a body skips that body only while it belongs to it: handed over to
+// another body, it meets its first owner like anything else.
+TEST_F(PhysicsTest, TriggerHandedToAnotherBodyTouchesItsFirstOwner)
+{
+    GameObject* a = object("fighterA", {0, 0, 0});
+    kinematicBody(a);
+    collider<SphereCollider>(a)->radius = 0.5f;
+    ContactLog* aLog = log(a);
+    GameObject* fist = object("fist", {0, 0, 0}, a);
+    collider<SphereCollider>(fist, true)->radius = 0.3f;
+    ContactLog* fistLog = log(fist);
+
+    GameObject* b = object("fighterB", {5, 0, 0});
+    kinematicBody(b);
+    collider<SphereCollider>(b)->radius = 0.5f;
+    step(2);
+    EXPECT_TRUE(aLog->entries.empty());   // its own fist, inside it
+
+    fist->transform().setParent(b, false);
+    fist->transform().localPosition = Vec3(-1.5f, 0, 0);
+    b->addComponent<Pusher>()->step = Vec3(-0.1f, 0, 0);
+    step(40);   // the fist ends at x = -0.5, through fighterA
+    ASSERT_EQ(fistLog->count("enter"), 1);
+    EXPECT_EQ(fistLog->entries.front().other, "fighterA");
+    EXPECT_EQ(aLog->count("enter"), 1);
+}
+
 } // namespace
 } // namespace dt::test
