@@ -64,9 +64,11 @@ $(DEBUG)/CMakeCache.txt: | setup
 build-debug: setup $(DEBUG)/CMakeCache.txt
 	cmake --build $(DEBUG) -j $(JOBS)
 
-# The release, the -O0 debug and the sanitizer build play the scenario with the same trace.
+# The release, the -O0 debug and the sanitizer build play the first level and the whole campaign
+# with the same traces.
 determinism: build build-asan build-debug
 	@sh scripts/determinism.sh $(DETERMINISM_SCRIPT) $(BUILD) $(DEBUG) $(ASAN)
+	@sh scripts/determinism.sh $(PLAYTHROUGH) $(BUILD) $(DEBUG) $(ASAN)
 
 setup-fuzz:
 	@sh scripts/setup.sh fuzz
