@@ -1,3 +1,4 @@
+#include "tests/game/FixtureScene.h"
 #include "app/ComponentList.h"
 #include "engine/Animator.h"
 #include "engine/App.h"
@@ -40,10 +41,7 @@ protected:
 
     void SetUp() override
     {
-        installEngineSystems(app);
-        SceneLoadResult r = loadSceneFile(app, std::string(DT_SOURCE_DIR) + "/tests/game/crowd/crowd.json", 1);
-        ASSERT_TRUE(r.scene) << (r.problems.empty() ? "" : r.problems.front().text());
-        app.setScene(std::move(r.scene));
+        ASSERT_TRUE(openFixtureScene(app, "tests/game/crowd/crowd.json"));
         app.runFrames(2);
     }
 

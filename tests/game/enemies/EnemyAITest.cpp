@@ -1,3 +1,4 @@
+#include "tests/game/FixtureScene.h"
 #include "app/ComponentList.h"
 #include "engine/Animator.h"
 #include "engine/App.h"
@@ -42,10 +43,7 @@ protected:
 
     void SetUp() override
     {
-        installEngineSystems(app);
-        SceneLoadResult r = loadSceneFile(app, std::string(DT_SOURCE_DIR) + "/tests/game/enemies/enemies.json", 1);
-        ASSERT_TRUE(r.scene) << (r.problems.empty() ? "" : r.problems.front().text());
-        app.setScene(std::move(r.scene));
+        ASSERT_TRUE(openFixtureScene(app, "tests/game/enemies/enemies.json"));
         app.runFrames(1);
     }
 

@@ -1,3 +1,4 @@
+#include "tests/game/FixtureScene.h"
 #include "app/ComponentList.h"
 #include "engine/App.h"
 #include "engine/Audio.h"
@@ -35,10 +36,7 @@ protected:
 
     void SetUp() override
     {
-        installEngineSystems(app);
-        SceneLoadResult r = loadSceneFile(app, std::string(DT_SOURCE_DIR) + "/tests/game/player/hero.json", 1);
-        ASSERT_TRUE(r.scene) << (r.problems.empty() ? "" : r.problems.front().text());
-        app.setScene(std::move(r.scene));
+        ASSERT_TRUE(openFixtureScene(app, "tests/game/player/hero.json"));
         app.runFrames(2);
     }
 

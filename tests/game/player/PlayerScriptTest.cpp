@@ -1,3 +1,4 @@
+#include "tests/game/FixtureScene.h"
 #include "app/ComponentList.h"
 #include "engine/Animator.h"
 #include "engine/App.h"
@@ -46,10 +47,7 @@ protected:
 
     void SetUp() override
     {
-        installEngineSystems(app);
-        SceneLoadResult r = loadSceneFile(app, std::string(DT_SOURCE_DIR) + "/tests/game/player/player.json", 1);
-        ASSERT_TRUE(r.scene) << (r.problems.empty() ? "" : r.problems.front().text());
-        app.setScene(std::move(r.scene));
+        ASSERT_TRUE(openFixtureScene(app, "tests/game/player/player.json"));
         app.runFrames(6);   // a few physics steps: the player stands inside the boundary
     }
 

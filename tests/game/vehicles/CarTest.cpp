@@ -1,3 +1,4 @@
+#include "tests/game/FixtureScene.h"
 #include "app/ComponentList.h"
 #include "engine/Animator.h"
 #include "engine/App.h"
@@ -43,10 +44,7 @@ protected:
 
     void SetUp() override
     {
-        installEngineSystems(app);
-        SceneLoadResult r = loadSceneFile(app, std::string(DT_SOURCE_DIR) + "/tests/game/vehicles/cars.json", 1);
-        ASSERT_TRUE(r.scene) << (r.problems.empty() ? "" : r.problems.front().text());
-        app.setScene(std::move(r.scene));
+        ASSERT_TRUE(openFixtureScene(app, "tests/game/vehicles/cars.json"));
         app.runFrames(3);
     }
 
