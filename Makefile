@@ -15,7 +15,7 @@ SOAK_BUILD  ?= $(BUILD)
 HOURS     ?= 1
 SECONDS   ?= 60
 
-.PHONY: all setup build build-asan build-debug play test test-release test-asan test-determinism determinism \
+.PHONY: all setup build build-asan build-debug play demo pictures test test-release test-asan test-determinism determinism \
 	setup-fuzz fuzz soak bench docs clean
 
 all: build
@@ -35,13 +35,23 @@ $(ASAN)/CMakeCache.txt: | setup
 build-asan: setup $(ASAN)/CMakeCache.txt
 	cmake --build $(ASAN) -j $(JOBS)
 
-# In a window when there is a display (or WINDOW=1; WINDOW=0 keeps it headless).
+# With a display (or WINDOW=1; WINDOW=0 keeps it headless): the game at its main menu, to play with
+# your own saved progress. Without one: the whole campaign from a fresh install, and its summary.
 play: build
 	@if [ "$(WINDOW)" = 1 ] || { [ "$(WINDOW)" != 0 ] && [ -n "$${DISPLAY:-}$${WAYLAND_DISPLAY:-}" ]; }; then \
-		$(BUILD)/downtown play --window --script $(PLAYTHROUGH) --summary; \
+		$(BUILD)/downtown play --window; \
 	else \
-		$(BUILD)/downtown play --script $(PLAYTHROUGH) --summary; \
+		$(BUILD)/downtown play --script $(PLAYTHROUGH) --fresh --summary; \
 	fi
+
+# The campaign played in a window from a fresh install, to watch (your saved progress is left alone).
+demo: build
+	$(BUILD)/downtown play --window --script $(PLAYTHROUGH) --fresh --summary
+
+# The README's pictures, from the commands the README shows.
+pictures: build
+	$(BUILD)/downtown shot --script scenes/playthroughs/menu.play --at 16 --out docs/pictures/menu.png
+	$(BUILD)/downtown shot --script scenes/playthroughs/level1_win.play --at 8 --out docs/pictures/level1.png --size 960x540
 
 test-release: build
 	cd $(BUILD) && ctest --output-on-failure -j $(JOBS)

@@ -22,7 +22,7 @@ namespace fs = std::filesystem;
 constexpr const char* kUsage =
     "usage: downtown play [--build FILE] [--scene N|FILE] [--script FILE] [--seconds S] [--fps N]\n"
     "                     [--seed N] [--prefs FILE | --fresh] [--trace] [--screen WxH]\n"
-    "                     [--window] [--debug-draw] [--summary]\n"
+    "                     [--window] [--debug-draw] [--summary] [--log FILE]\n"
     "       downtown shot [--build FILE] [--scene N|FILE] [--script FILE] --at T --out FILE.png\n"
     "                     [--size WxH] [--seed N] [--prefs FILE] [--debug-draw]\n"
     "       downtown check [--build FILE] FILE...\n"
@@ -44,10 +44,13 @@ constexpr const char* kHelp =
     "  --fresh           settings in memory only, starting empty\n"
     "  --trace           one JSON object per line instead of the game's log lines\n"
     "  --screen WxH      the screen size in pixels (default 1920x1080)\n"
-    "  --window          play in a window at the display's rate, with keyboard, mouse and touch\n"
+    "  --window          play in a window, with keyboard, mouse and touch; the frames are the same\n"
+    "                    fixed frames as headless (--fps), whatever the display's rate\n"
     "  --debug-draw      draw trigger volumes too\n"
-    "  --summary         end with what the run did: levels won and lost, time, adverts shown; on a\n"
-    "                    terminal, the level being played on one updating line meanwhile\n"
+    "  --summary         end with what the run did: a line a level played (won or lost, its time, its\n"
+    "                    failed checks), then the totals; the game's own lines are left out (see\n"
+    "                    --log); on a terminal, the level being played on one updating line meanwhile\n"
+    "  --log FILE        write the game's lines (or the --trace records) to FILE\n"
     "shot        plays headless to a moment and writes a picture of that frame (no display needed);\n"
     "            settings stay in memory unless --prefs names a file\n"
     "  --at T            the moment, in seconds\n"
@@ -182,6 +185,7 @@ int runCli(const std::vector<std::string>& args, std::ostream& out, std::ostream
     playCmd->add_flag("--window", po.window);
     playCmd->add_flag("--debug-draw", po.debugDraw);
     playCmd->add_flag("--summary", po.summary);
+    auto* logOpt = playCmd->add_option("--log", po.logFile);
 
     ShotOptions so;
     std::string shotAt, shotSize, shotSeed, shotPrefs;
@@ -211,9 +215,9 @@ int runCli(const std::vector<std::string>& args, std::ostream& out, std::ostream
         if (playCmd->parsed()) {
             readPlayValues(po, seconds, fps, seed, screen);
             po.buildListGiven = buildOpt->count() > 0;
+            if (logOpt->count() > 0 && po.logFile.empty()) throw UsageError{"--log: expected a file name"};
             if (!prefs.empty()) po.prefsPath = prefs;
             else if (prefsOpt->count() > 0) throw UsageError{"--prefs: expected a file name"};
-            po.fpsGiven = !fps.empty();
             po.progress = po.summary && isatty(STDERR_FILENO);
         }
         if (shotCmd->parsed()) {

@@ -12,10 +12,15 @@
 #include <fmt/format.h>
 
 #include <algorithm>
+#include <cerrno>
+#include <chrono>
+#include <cstring>
 #include <filesystem>
+#include <fstream>
 #include <functional>
 #include <optional>
 #include <ostream>
+#include <thread>
 
 namespace dt {
 
@@ -116,6 +121,7 @@ namespace {
 // A run read, checked and set up, ready for its first frame.
 struct Session {
     RunPlan plan;
+    std::unique_ptr<std::ofstream> log;   // --log
     std::unique_ptr<App> game;
     std::unique_ptr<ScriptRun> run;
     std::optional<double> end;   // none: until the app quits or the window closes
@@ -156,6 +162,17 @@ std::unique_ptr<Session> openSession(const PlayOptions& options, const std::func
     app.screenWidth = options.screenWidth;
     app.screenHeight = options.screenHeight;
     app.out = &out;
+    if (!options.logFile.empty()) {
+        s->log = std::make_unique<std::ofstream>(options.logFile, std::ios::binary | std::ios::trunc);
+        if (!*s->log) {
+            problems.push_back({options.logFile, "", fmt::format("cannot write the log file ({})", std::strerror(errno))});
+            return report();
+        }
+        app.out = s->log.get();
+    } else if (options.summary) {
+        // The summary speaks for the run; the game's own lines would bury it.
+        app.out = nullptr;
+    }
     app.err = &err;
     app.traceMode = options.trace ? Trace::Mode::Json : Trace::Mode::Plain;
 
@@ -212,6 +229,50 @@ int renderFailure(std::ostream& err, const std::string& error)
 
 } // namespace
 
+namespace {
+
+// A window shows the game's fixed frames as they fall due on the wall clock; the display's own rate
+// only decides how often they are shown, so a run plays the same on any screen as headless.
+class FramePacer {
+public:
+    explicit FramePacer(int fps) : frameLength_(1.0 / fps) {}
+
+    // How many frames are due now (at most a few: a slow machine plays slower, never skips).
+    int due(long played)
+    {
+        const double behind = seconds() / frameLength_ - static_cast<double>(played - startFrame_);
+        if (behind > kMostAtOnce) {
+            // Fall behind the wall clock rather than run ever more frames per picture.
+            restart(played);
+            return 1;
+        }
+        return behind >= 1.0 ? static_cast<int>(behind) : 0;
+    }
+
+    // Waits until the next frame falls due.
+    void waitForNext(long played)
+    {
+        const double wait = static_cast<double>(played - startFrame_ + 1) * frameLength_ - seconds();
+        if (wait > 0) std::this_thread::sleep_for(std::chrono::duration<double>(std::min(wait, frameLength_)));
+    }
+
+private:
+    static constexpr int kMostAtOnce = 4;
+    double seconds() const { return std::chrono::duration<double>(std::chrono::steady_clock::now() - start_).count(); }
+    void restart(long played)
+    {
+        start_ = std::chrono::steady_clock::now() - std::chrono::duration_cast<std::chrono::steady_clock::duration>(
+                                                        std::chrono::duration<double>(frameLength_));
+        startFrame_ = played;
+    }
+
+    double frameLength_;
+    std::chrono::steady_clock::time_point start_ = std::chrono::steady_clock::now();
+    long startFrame_ = 0;
+};
+
+} // namespace
+
 int play(const PlayOptions& options, std::ostream& out, std::ostream& err)
 {
     std::unique_ptr<GameWindow> window;
@@ -231,7 +292,7 @@ int play(const PlayOptions& options, std::ostream& out, std::ostream& err)
             renderFailure(err, error);
             return std::nullopt;
         }
-        return options.fpsGiven ? options.fps : window->refreshRate();
+        return options.fps;
     };
     int opened = 0;
     auto session = openSession(options, fps, out, err, opened);
@@ -242,12 +303,26 @@ int play(const PlayOptions& options, std::ostream& out, std::ostream& err)
     if (options.summary) {
         summary.emplace(options.progress ? &err : nullptr);
         game.trace().setObserver([&summary](const OrderedJson& r) { summary->observe(r); });
+        summary->begin(game);
     }
-    while (running(*session)) {
-        if (window && !window->pump(game)) break;
+    auto step = [&] {
         game.frame();
-        if (window) window->present(game);
         if (summary) summary->frame(game);
+    };
+    if (!window) {
+        while (running(*session)) step();
+    } else {
+        FramePacer pacer(options.fps);
+        long played = 0;
+        while (running(*session) && window->pump(game)) {
+            const int due = pacer.due(played);
+            if (due == 0) {
+                pacer.waitForNext(played);
+                continue;
+            }
+            for (int i = 0; i < due && running(*session); ++i, ++played) step();
+            window->present(game);
+        }
     }
     const int status = finishSession(*session);
     if (summary) {

@@ -31,10 +31,11 @@ struct PlayOptions {
     bool trace = false;
     int screenWidth = 1920;
     int screenHeight = 1080;
-    bool fpsGiven = false;
-    bool window = false;      // "--window": play in a window at the display's rate
+    bool window = false;      // "--window": play in a window, at the same fixed frames as headless
     bool debugDraw = false;   // draw trigger volumes too
     bool summary = false;     // "--summary": what the run did, at its end
+    std::string logFile;      // "--log": where the game's output goes; "" for the standard output, or
+                              // nowhere with --summary
     bool progress = false;    // the level being played on one updating line (a terminal)
 };
 

@@ -19,3 +19,11 @@ if(DT_SANITIZE)
   # first, so the leak checker can neither name nor suppress them; offscreen pictures stay checked.
   set_tests_properties(window:click PROPERTIES ENVIRONMENT "ASAN_OPTIONS=detect_leaks=0:abort_on_error=1")
 endif()
+
+# A playthrough in a real window plays in real time, so only the release suite has it, and only one.
+if(NOT DT_SANITIZE)
+  add_test(NAME window:playthrough
+           COMMAND sh ${CMAKE_SOURCE_DIR}/tests/render/window_playthrough.sh $<TARGET_FILE:downtown>
+                   ${CMAKE_SOURCE_DIR}/scenes/playthroughs/level1_win.play
+           WORKING_DIRECTORY ${CMAKE_SOURCE_DIR})
+endif()

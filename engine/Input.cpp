@@ -1,5 +1,7 @@
 #include "engine/Input.h"
 
+#include <algorithm>
+
 namespace dt {
 
 bool Input::getKey(std::string_view key) const { return held_.count(key) > 0; }
@@ -22,7 +24,10 @@ float Input::getAxis(std::string_view axis) const
 float Input::joystickAxis(std::string_view axis) const
 {
     auto it = axes_.find(axis);
-    return it == axes_.end() ? 0.0f : it->second;
+    if (it == axes_.end()) return 0.0f;
+    float sum = 0;
+    for (float v : it->second) sum += v;
+    return std::clamp(sum, -1.0f, 1.0f);
 }
 
 bool Input::joystickButton(std::string_view button) const
@@ -32,41 +37,53 @@ bool Input::joystickButton(std::string_view button) const
 
 bool Input::joystickButtonDown(std::string_view button) const { return buttonsDown_.count(button) > 0; }
 
-void Input::keyDown(const std::string& key)
+bool Input::sourceHoldsKey(std::string_view key, InputSource source) const
 {
-    if (held_.insert(key).second) down_.insert(key);
+    auto it = held_.find(key);
+    return it != held_.end() && (it->second & bit(source));
 }
 
-void Input::keyUp(const std::string& key)
+void Input::keyDown(const std::string& key, InputSource source)
 {
-    if (held_.erase(key)) up_.insert(key);
+    auto [it, first] = held_.try_emplace(key, Sources{0});
+    if (first) down_.insert(key);
+    it->second |= bit(source);
 }
 
-void Input::keyPress(const std::string& key)
+void Input::keyUp(const std::string& key, InputSource source)
 {
-    keyDown(key);
-    tapped_.insert(key);
+    auto it = held_.find(key);
+    if (it == held_.end()) return;
+    it->second &= static_cast<Sources>(~bit(source));
+    if (it->second == 0) {
+        held_.erase(it);
+        up_.insert(key);
+    }
 }
 
-void Input::setJoystickAxis(const std::string& axis, float value)
+void Input::keyPress(const std::string& key, InputSource source)
 {
-    if (value > 1) value = 1;
-    if (value < -1) value = -1;
-    axes_[axis] = value;
+    keyDown(key, source);
+    tapped_[key] |= bit(source);
 }
 
-void Input::pressButton(const std::string& button)
+void Input::setJoystickAxis(const std::string& axis, float value, InputSource source)
 {
-    buttonsDown_.insert(button);
-    buttonsTapped_.insert(button);
+    auto& values = axes_.try_emplace(axis, std::array<float, kInputSources>{}).first->second;
+    values[static_cast<std::size_t>(source)] = std::clamp(value, -1.0f, 1.0f);
 }
 
-void Input::setButton(const std::string& button, bool held)
+void Input::pressButton(const std::string& button) { buttonsDown_.insert(button); }
+
+void Input::setButton(const std::string& button, bool held, InputSource source)
 {
     if (held) {
-        if (buttonsHeld_.insert(button).second) buttonsDown_.insert(button);
-    } else {
-        buttonsHeld_.erase(button);
+        auto [it, first] = buttonsHeld_.try_emplace(button, Sources{0});
+        if (first) buttonsDown_.insert(button);
+        it->second |= bit(source);
+    } else if (auto it = buttonsHeld_.find(button); it != buttonsHeld_.end()) {
+        it->second &= static_cast<Sources>(~bit(source));
+        if (it->second == 0) buttonsHeld_.erase(it);
     }
 }
 
@@ -75,11 +92,12 @@ void Input::endFrame()
     down_.clear();
     up_.clear();
     // A one-frame press is released now; its key-up shows in the next frame.
-    for (const auto& k : tapped_)
-        if (held_.erase(k)) up_.insert(k);
+    const auto tapped = std::move(tapped_);
     tapped_.clear();
+    for (const auto& [key, sources] : tapped)
+        for (std::size_t s = 0; s < kInputSources; ++s)
+            if (sources & (1u << s)) keyUp(key, static_cast<InputSource>(s));
     buttonsDown_.clear();
-    buttonsTapped_.clear();
 }
 
 } // namespace dt

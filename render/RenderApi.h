@@ -57,7 +57,8 @@ public:
     virtual int refreshRate() const = 0;
     // Takes the events since the last frame into the app's input; false once the window closed.
     virtual bool pump(App& app) = 0;
-    // Draws the app's current frame and shows it, waiting for the next display frame.
+    // Draws the app's current frame and shows it (the caller paces the frames; the swap may wait for
+    // the display).
     virtual void present(App& app) = 0;
 };
 

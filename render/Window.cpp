@@ -102,7 +102,6 @@ public:
             rate_ = mode.refresh_rate;
         drawer_ = std::make_unique<Drawer>();
         if (!drawer_->init(error)) return false;
-        start_ = SDL_GetPerformanceCounter();
         return true;
     }
 
@@ -118,12 +117,13 @@ public:
             case SDL_KEYDOWN:
                 if (e.key.repeat) break;
                 if (const std::string k = keyName(e.key.keysym.sym); !k.empty()) {
-                    in.keyDown(k);
+                    in.keyDown(k, InputSource::Keyboard);
+                    // A tap of Space shorter than a frame still jumps.
                     if (k == "Space") in.pressButton("Jump");
                 }
                 break;
             case SDL_KEYUP:
-                if (const std::string k = keyName(e.key.keysym.sym); !k.empty()) in.keyUp(k);
+                if (const std::string k = keyName(e.key.keysym.sym); !k.empty()) in.keyUp(k, InputSource::Keyboard);
                 break;
             case SDL_MOUSEBUTTONDOWN:
                 if (e.button.button == SDL_BUTTON_LEFT) pointerDown(app, e.button.x, e.button.y);
@@ -134,13 +134,15 @@ public:
             default: break;
             }
         }
-        // The arrows and WASD also drive the virtual joystick.
+        // The person's arrows and WASD also drive the virtual joystick, on the keyboard's own channel
+        // (a script's keys and axes are the script's).
+        auto held = [&](const char* key) { return in.sourceHoldsKey(key, InputSource::Keyboard); };
         auto axis = [&](const char* plus, const char* plus2, const char* minus, const char* minus2) {
-            return static_cast<float>((in.getKey(plus) || in.getKey(plus2)) - (in.getKey(minus) || in.getKey(minus2)));
+            return static_cast<float>((held(plus) || held(plus2)) - (held(minus) || held(minus2)));
         };
-        in.setJoystickAxis("Horizontal", axis("RightArrow", "D", "LeftArrow", "A"));
-        in.setJoystickAxis("Vertical", axis("UpArrow", "W", "DownArrow", "S"));
-        in.setButton("Jump", in.getKey("Space"));
+        in.setJoystickAxis("Horizontal", axis("RightArrow", "D", "LeftArrow", "A"), InputSource::Keyboard);
+        in.setJoystickAxis("Vertical", axis("UpArrow", "W", "DownArrow", "S"), InputSource::Keyboard);
+        in.setButton("Jump", held("Space"), InputSource::Keyboard);
         return true;
     }
 
@@ -152,11 +154,6 @@ public:
         glBindFramebuffer(GL_FRAMEBUFFER, 0);
         drawer_->draw(app, w, h, options_.draw);
         SDL_GL_SwapWindow(window_);
-        // Keep to the display's rate even where the swap does not wait (no vsync, a virtual display).
-        ++shown_;
-        const double due = static_cast<double>(shown_) / rate_;
-        const double now = static_cast<double>(SDL_GetPerformanceCounter() - start_) / SDL_GetPerformanceFrequency();
-        if (due > now) SDL_Delay(static_cast<Uint32>((due - now) * 1000));
     }
 
 private:
@@ -230,8 +227,6 @@ private:
     SDL_GLContext context_ = nullptr;
     bool started_ = false;
     int rate_ = 60;
-    Uint64 start_ = 0;
-    long shown_ = 0;
     std::unique_ptr<Drawer> drawer_;
     float downX_ = 0, downY_ = 0;
     Ref<Button> pressedRef_;

@@ -3,6 +3,10 @@
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
+#include <fstream>
+#include <iterator>
+#include <sstream>
+
 namespace dt::test {
 namespace {
 
@@ -215,25 +219,55 @@ TEST(Play, SettingsPersistInThePrefsFile)
 namespace dt::test {
 namespace {
 
-TEST(Play, TheSummaryTellsTheLevelsWonAndLostAndTheAdvertsShown)
+TEST(Play, TheSummaryTellsEachLevelPlayedAndTheTotalsLast)
 {
+    TempFolder folder;
+    const std::string failing = folder.write("failing.play", "scene 1\nat 1 expect app scene 7\nat 2 quit\n");
     struct Case {
-        const char* script;
-        const char* says;
-        const char* andSays;
+        std::string script;
+        int status;
+        std::vector<std::string> says;
+        std::string lastLineStarts;
     };
-    // The level's build index is where the build list puts it.
-    for (const Case& c : {Case{"scenes/playthroughs/level5_win.play", "summary: 1 level won (", "), 0 lost;"},
-                          Case{"scenes/playthroughs/level5_lose.play", "summary: 0 levels won, 1 lost;", " s of play in "}}) {
-        auto r = runDowntown({"play", "--script", std::string(DT_SOURCE_DIR) + "/" + c.script, "--fresh", "--summary"});
-        EXPECT_EQ(r.status, 0) << c.script << r.err;
-        EXPECT_TRUE(has(r.out, c.says)) << r.out;
-        EXPECT_TRUE(has(r.out, c.andSays)) << r.out;
-        EXPECT_EQ(count(r.out, "summary: "), 2) << r.out;
-        EXPECT_TRUE(has(r.out, "summary: 0 adverts shown\n")) << r.out;
+    // The level's build index is where the build list puts it, so the lines are matched by file name.
+    const std::vector<Case> cases{
+        {sourcePath("scenes/playthroughs/level5_win.play"), 0, {"(level5): won in ", "summary: 0 adverts shown\n"}, "summary: 1 level won ("},
+        {sourcePath("scenes/playthroughs/level5_lose.play"), 0, {"(level5): lost in "}, "summary: 0 levels won, 1 lost;"},
+        {failing, 1, {"(level1): not finished in 2.0 s, 1 check failed\n"}, "summary: FAILED, 1 check failed; 0 levels won, 0 lost;"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.script);
+        auto r = runDowntown({"play", "--script", c.script, "--fresh", "--summary"});
+        EXPECT_EQ(r.status, c.status) << r.err;
+        for (const auto& text : c.says) EXPECT_TRUE(has(r.out, text)) << r.out;
+        // Only the summary: the game's own lines are left out.
+        std::istringstream lines(r.out);
+        std::string line, last;
+        while (std::getline(lines, line)) {
+            EXPECT_EQ(line.rfind("summary: ", 0), 0u) << line;
+            last = line;
+        }
+        EXPECT_EQ(last.rfind(c.lastLineStarts, 0), 0u) << last;
+        EXPECT_EQ(has(last, "FAILED"), c.status != 0) << last;
         // Not a terminal: no updating line.
         EXPECT_FALSE(has(r.err, "playing ")) << r.err;
     }
+}
+
+TEST(Play, TheLogOptionTakesTheGamesLines)
+{
+    TempFolder folder;
+    const std::string log = folder.path() + "/game.log";
+    auto r = runDowntown({"play", "--script", sourcePath("scenes/playthroughs/level5_win.play"), "--fresh", "--summary", "--log", log});
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_FALSE(has(r.out, "LevelCompleeeeete")) << r.out;
+    std::ifstream in(log);
+    const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    EXPECT_TRUE(has(text, "LevelCompleeeeete\n")) << text;
+
+    auto bad = runDowntown({"play", "--seconds", "0.1", "--fresh", "--log", folder.path() + "/no/such/folder/game.log"});
+    EXPECT_EQ(bad.status, 2);
+    EXPECT_TRUE(has(bad.err, "no/such/folder/game.log: cannot write the log file (")) << bad.err;
 }
 
 } // namespace
