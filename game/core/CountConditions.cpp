@@ -12,4 +12,10 @@ bool countConditionHolds(int mode, int count, int current, int total)
     }
 }
 
+bool countConditionHolds(int mode, int count, const std::optional<CountTally>& tally)
+{
+    if (!tally) return mode == countmode::kThisOne;
+    return countConditionHolds(mode, count, tally->current, tally->total);
+}
+
 } // namespace dt

@@ -12,8 +12,9 @@ int levelAfter(int level) {
 }
 
 std::optional<int> levelsUnlockedAfterCompleting(int level, int stored) {
-    // Completing the last level unlocks nothing, so the stored value never exceeds it.
-    if (level < scenes::kFirstLevel || level >= scenes::kLastLevel || level < stored) {
+    // Completing the last level unlocks nothing, so the stored value never exceeds it. Any scene
+    // before it counts, the menu's index 0 too: a level scene played from index 0 unlocks level 1.
+    if (level >= scenes::kLastLevel || level < stored) {
         return std::nullopt;
     }
     return level + 1;

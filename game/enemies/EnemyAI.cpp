@@ -342,10 +342,15 @@ template <class Mode>
 void EnemyAI::forEachFiring(const std::vector<Ref<GameObject>>& objects, const std::vector<Mode>& modes,
                             const std::vector<int>& counts, const std::function<void(GameObject&)>& fire)
 {
-    // The tally belongs to the game manager: without one, no death counts and nothing fires.
-    GameManager* gm = gameManager.get();
-    if (!gm) return;
-    forEachCountCondition(objects, modes, counts, gm->enemiesDefeated, gm->levelEnemies, fire);
+    forEachCountCondition(objects, modes, counts, tally(), fire);
+}
+
+std::optional<CountTally> EnemyAI::tally() const
+{
+    // The tally belongs to the game manager: without one, only the entries for this death fire.
+    const GameManager* gm = gameManager.get();
+    if (!gm) return std::nullopt;
+    return CountTally{gm->enemiesDefeated, gm->levelEnemies};
 }
 
 void EnemyAI::Intansiate_Object()
@@ -377,10 +382,10 @@ void EnemyAI::Enemy_Run_Attack()
 
 void EnemyAI::Update_Arrow()
 {
+    // The arrows are the game manager's: without one there is nothing to advance.
     GameManager* gm = gameManager.get();
     if (!updateArrow || !gm) return;
-    if (!countConditionHolds(static_cast<int>(updateAfter), numberOfEnemies3, gm->enemiesDefeated, gm->levelEnemies))
-        return;
+    if (!countConditionHolds(static_cast<int>(updateAfter), numberOfEnemies3, tally())) return;
     if (LookAt* arrow = gm->arrow.get()) arrow->IncrementTarget();
     if (LookAt2D* arrow = gm->arrow2D.get()) arrow->IncrementTarget();
 }
@@ -400,8 +405,7 @@ void EnemyAI::Objective_Change_gm()
         const int mode = static_cast<int>(EnableFunction[i]);
         if (mode == countmode::kCountReached && i >= numberOfEnemies_Function.size()) continue;
         const int count = i < numberOfEnemies_Function.size() ? numberOfEnemies_Function[i] : 0;
-        if (countConditionHolds(mode, count, gm->enemiesDefeated, gm->levelEnemies))
-            gm->gameObject().sendMessage(FunctionName[i]);
+        if (countConditionHolds(mode, count, tally())) gm->gameObject().sendMessage(FunctionName[i]);
     }
 }
 

@@ -3,9 +3,11 @@
 #include "engine/Assets.h"
 #include "engine/Component.h"
 #include "engine/Registry.h"
+#include "game/core/CountConditions.h"
 
 #include <array>
 #include <functional>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -128,6 +130,8 @@ private:
     template <class Mode>
     void forEachFiring(const std::vector<Ref<GameObject>>& objects, const std::vector<Mode>& modes,
                        const std::vector<int>& counts, const std::function<void(GameObject&)>& fire);
+    // The game manager's defeated count and level total, or nothing without a game manager.
+    std::optional<CountTally> tally() const;
 
     std::string animplay_;
     bool hasAnimplay_ = false;

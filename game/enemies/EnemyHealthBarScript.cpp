@@ -37,19 +37,20 @@ void EnemyHealthBarScript::start()
 
 void EnemyHealthBarScript::fixedUpdate()
 {
-    // Without its enemy's health there is nothing to show, and nothing says the enemy died.
-    HealthManager* h = hm.get();
-    if (!h) return;
+    // A bar with no enemy's health above it reads none, so it goes at its first step.
     if (health < 1) {
         app().destroy(&gameObject());
         return;
     }
     if (!mainCam) mainCam = app().findWithTag(tags::kMainCamera);
-    health = h->health;
-    // Overkill leaves health below 0: the bar is empty, never mirrored.
-    const float share = maxHealth > 0 ? std::max(0.0f, static_cast<float>(health) / static_cast<float>(maxHealth)) : 0.0f;
-    guu = Vec3(share, 1, 1);
-    transform().localScale = guu;
+    if (HealthManager* h = hm.get()) {
+        health = h->health;
+        // Overkill leaves health below 0: the bar is empty, never mirrored.
+        const float share =
+            maxHealth > 0 ? std::max(0.0f, static_cast<float>(health) / static_cast<float>(maxHealth)) : 0.0f;
+        guu = Vec3(share, 1, 1);
+        transform().localScale = guu;
+    }
     if (GameObject* cam = mainCam.get()) transform().lookAt(cam->transform().position());
 }
 

@@ -47,9 +47,7 @@ void RunCirclesNavMesh::restart()
 {
     previousWaypoint = 0;
     currentWaypoint = 0;
-    // The enemy's own agent and follower unless the scene names others.
-    if (!nma) nma = gameObject().getComponent<NavAgent>();
-    if (!aicc) aicc = gameObject().getComponent<NavFollower>();
+    // The agent and the follower are the scene's to name; without them these steps are skipped.
     if (NavAgent* agent = nma.get()) agent->speed = speed;
     if (NavFollower* follower = aicc.get(); follower && !waypoint.empty()) follower->SetTarget(waypoint.front().get());
 }

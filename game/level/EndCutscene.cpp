@@ -12,8 +12,8 @@ void EndCutscene::describe(TypeBuilder<EndCutscene>& t)
 {
     t.summary("At its first frame sets the time scale to timeScaleAtStart and deactivates DisableBeforeCutscene; "
               "after cutsceneTime seconds (scaled), or at once on Clicked (the skip button), activates "
-              "EnableAfterCutscene, deactivates DisableAfterCutscene and sets the time scale to setTimeScale, "
-              "once.");
+              "EnableAfterCutscene, deactivates DisableAfterCutscene and sets the time scale to setTimeScale; "
+              "each skip stops the timer and closes again.");
     t.field("timeScaleAtStart", &EndCutscene::timeScaleAtStart);
     t.field("DisableBeforeCutscene", &EndCutscene::DisableBeforeCutscene);
     t.field("EnableAfterCutscene", &EndCutscene::EnableAfterCutscene);
@@ -34,8 +34,6 @@ void EndCutscene::describe(TypeBuilder<EndCutscene>& t)
 
 void EndCutscene::start()
 {
-    // Skipped before it began (its object woke late): the cutscene is over, not about to start.
-    if (finished_) return;
     app().time().setTimeScale(timeScaleAtStart);
     setAllActive(DisableBeforeCutscene, false);
     startRoutine(kTimerRoutine);
@@ -47,6 +45,7 @@ Routine EndCutscene::CutsceneTimer()
     closeCutscene();
 }
 
+// Every skip closes: the button is the scene's to hide once the cutscene is over.
 void EndCutscene::Clicked()
 {
     stopRoutine(kTimerRoutine);
@@ -55,9 +54,6 @@ void EndCutscene::Clicked()
 
 void EndCutscene::closeCutscene()
 {
-    // A skip after the end (or a second skip) would otherwise set the time scale again, and could
-    // restart a game that a pause or a result panel holds at 0.
-    if (finished_) return;
     finished_ = true;
     setAllActive(EnableAfterCutscene, true);
     setAllActive(DisableAfterCutscene, false);

@@ -8,7 +8,7 @@
 namespace dt {
 
 // A cutscene timer with a skip button: sets its own time scale for the cutscene and switches the
-// listed objects when the cutscene ends or is skipped, whichever comes first.
+// listed objects when the cutscene time runs out or at each skip.
 class EndCutscene : public Component {
 public:
     static constexpr std::string_view kTypeName = "EndCutscene";
@@ -23,6 +23,7 @@ public:
     float cutsceneTime = 0;
     float setTimeScale = 1;
 
+    // Closed at least once, by the timer or a skip.
     bool finished() const { return finished_; }
 
     void start() override;

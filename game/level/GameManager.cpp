@@ -119,12 +119,22 @@ int wholeSeconds(float seconds)
 
 } // namespace
 
+namespace {
+
+// At least two digits, with the sign in front of them: -1 is "-01".
+std::string twoDigits(long long n)
+{
+    char buf[32];
+    std::snprintf(buf, sizeof buf, "%s%02lld", n < 0 ? "-" : "", n < 0 ? -n : n);
+    return buf;
+}
+
+} // namespace
+
 std::string GameManager::clockText(float seconds)
 {
-    const int s = wholeSeconds(seconds);
-    char buf[32];
-    std::snprintf(buf, sizeof buf, "%02d:%02d", s / 60, s % 60);
-    return buf;
+    const long long s = wholeSeconds(seconds);
+    return twoDigits(s / 60) + ":" + twoDigits(s % 60);
 }
 
 void GameManager::LevelTimer()

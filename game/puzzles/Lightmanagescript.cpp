@@ -16,7 +16,7 @@ void invert(GameObject& o, int times)
 void Lightmanagescript::describe(TypeBuilder<Lightmanagescript>& t)
 {
     t.summary("A warning-light pair with a siren: from its first frame (light2 off) ToggleLight runs every 0.3 s "
-              "(scaled); with show on the lights alternate and the siren plays, with show off both lights are "
+              "(scaled) while its object is active, starting over when it comes back; with show on the lights alternate and the siren plays, with show off both lights are "
               "off and the siren stops. Sirenshow inverts show.");
     t.field("light1", &Lightmanagescript::light1);
     t.field("light2", &Lightmanagescript::light2);
@@ -26,17 +26,40 @@ void Lightmanagescript::describe(TypeBuilder<Lightmanagescript>& t)
     t.op(std::string(routines::kToggleLight), &Lightmanagescript::ToggleLight);
 }
 
+void Lightmanagescript::startSteps()
+{
+    invokeRepeating(std::string(routines::kToggleLight), routines::kToggleLightFirstDelay,
+                    routines::kToggleLightPeriod);
+}
+
 void Lightmanagescript::start()
 {
     if (GameObject* l2 = light2.get()) l2->setActive(false);
-    invokeRepeating(std::string(routines::kToggleLight), routines::kToggleLightFirstDelay,
-                    routines::kToggleLightPeriod);
+    startSteps();
+}
+
+// The steps run while the rig's object is active: they stop with it and start over, from the
+// lights as they are, when it comes back. Disabling the component alone leaves them running.
+void Lightmanagescript::onEnable()
+{
+    if (started() && !isInvoking(routines::kToggleLight)) startSteps();
+}
+
+void Lightmanagescript::onDisable()
+{
+    if (!gameObject().activeInHierarchy()) cancelInvoke(routines::kToggleLight);
 }
 
 void Lightmanagescript::Sirenshow() { show = !show; }
 
 void Lightmanagescript::ToggleLight()
 {
+    // A rig disabled when its object went inactive heard nothing of it; it starts over when it is
+    // enabled again on an active object.
+    if (!gameObject().activeInHierarchy()) {
+        cancelInvoke(routines::kToggleLight);
+        return;
+    }
     GameObject* l1 = light1.get();
     GameObject* l2 = light2.get();
     AudioSource* sound = siren.get();

@@ -24,8 +24,13 @@ public:
     Ref<AudioSource> siren;
 
     void start() override;
+    void onEnable() override;
+    void onDisable() override;
     void Sirenshow();
     void ToggleLight();
+
+private:
+    void startSteps();
 };
 
 } // namespace dt

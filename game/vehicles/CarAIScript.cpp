@@ -8,8 +8,6 @@
 #include "game/core/Tags.h"
 #include "platform/TrafficDriver.h"
 
-#include <algorithm>
-#include <cmath>
 #include <utility>
 
 namespace dt {
@@ -31,10 +29,43 @@ void CarAIScript::describe(TypeBuilder<CarAIScript>& t)
     t.routine("PlayingHornReset", &CarAIScript::PlayingHornReset);
 }
 
+namespace {
+
+// Sits on the detection volume's object and hands its contacts to the car. The car's own object
+// hears the contacts of every trigger the car carries (its doors too) without being told which.
+class DetectZoneRelay : public Component {
+public:
+    explicit DetectZoneRelay(CarAIScript& car) : car_(&car) {}
+    CarAIScript* car() const { return car_.get(); }
+
+    void onTriggerEnter(Collider& other) override
+    {
+        if (CarAIScript* c = car_.get()) c->zoneEnter(other);
+    }
+    void onTriggerStay(Collider& other) override
+    {
+        if (CarAIScript* c = car_.get()) c->zoneStay(other);
+    }
+    void onTriggerExit(Collider& other) override
+    {
+        if (CarAIScript* c = car_.get()) c->zoneExit(other);
+    }
+
+private:
+    Ref<CarAIScript> car_;
+};
+
+} // namespace
+
 void CarAIScript::takeParts()
 {
     if (!rb) rb = gameObject().getComponent<Body>();
     if (!saic) saic = gameObject().getComponent<TrafficDriver>();
+    if (GameObject* zone = playerDetectZone.get()) {
+        for (auto* relay : zone->getComponents<DetectZoneRelay>())
+            if (relay->car() == this) return;
+        zone->addComponent<DetectZoneRelay>(*this);
+    }
 }
 
 void CarAIScript::start()
@@ -44,41 +75,7 @@ void CarAIScript::start()
 
 bool CarAIScript::isPlayer(const Collider& other) const
 {
-    // Only the player's body counts, not the car's own shell brushing a trigger of the player's.
-    if (carAIState != CarAIState::Traffic || other.isTrigger) return false;
-    const GameObject* zone = playerDetectZone.get();
-    return zone && zone->activeInHierarchy() && other.gameObject().compareTag(tags::kPlayer);
-}
-
-namespace {
-
-// How far a collider reaches from its centre, at most.
-float reachOf(const Collider& c)
-{
-    const Vec3 s = c.transform().lossyScale();
-    const float scale = std::max({std::abs(s.x), std::abs(s.y), std::abs(s.z)});
-    if (const auto* box = dynamic_cast<const BoxCollider*>(&c)) return glm::length(box->size * 0.5f) * scale;
-    if (const auto* sphere = dynamic_cast<const SphereCollider*>(&c)) return sphere->radius * scale;
-    if (const auto* capsule = dynamic_cast<const CapsuleCollider*>(&c))
-        return std::max(capsule->radius, capsule->height * 0.5f) * scale;
-    return 0.0f;
-}
-
-} // namespace
-
-bool CarAIScript::inDetectZone(const Collider& other, bool withReach) const
-{
-    // The car hears the contacts of every trigger it carries (its doors too), without being told
-    // which; the player counts only where the detection volume can touch it.
-    const GameObject* zone = playerDetectZone.get();
-    const BoxCollider* box = zone ? zone->getComponent<BoxCollider>() : nullptr;
-    if (!box) return true;
-    const Vec3 centre = other.transform().transformPoint(other.center);
-    const Vec3 local = zone->transform().inverseTransformPoint(centre) - box->center;
-    const Vec3 s = zone->transform().lossyScale();
-    const float smallest = std::max(1e-6f, std::min({std::abs(s.x), std::abs(s.y), std::abs(s.z)}));
-    const Vec3 half = box->size * 0.5f + Vec3(withReach ? reachOf(other) / smallest : 0.0f);
-    return std::abs(local.x) <= half.x && std::abs(local.y) <= half.y && std::abs(local.z) <= half.z;
+    return carAIState == CarAIState::Traffic && other.gameObject().compareTag(tags::kPlayer);
 }
 
 void CarAIScript::block()
@@ -94,24 +91,18 @@ void CarAIScript::release()
     if (GameObject* horn = carHorn.get()) horn->setActive(false);
 }
 
-void CarAIScript::onTriggerEnter(Collider& other)
+void CarAIScript::zoneEnter(const Collider& other)
 {
     if (!isPlayer(other)) return;
-    takeParts();
-    if (inDetectZone(other) && !blocked_) block();
+    block();
 }
 
-void CarAIScript::onTriggerStay(Collider& other)
+void CarAIScript::zoneStay(const Collider& other)
 {
     if (!isPlayer(other)) return;
-    takeParts();
-    if (!inDetectZone(other)) {
-        // Out of the volume but still in another trigger of the car (a door).
-        if (blocked_) release();
-        return;
-    }
+    // One of two player colliders leaving hands the car back; the one still inside takes it again.
     if (!blocked_) block();
-    // Touching two of the car's triggers gives two stays a step; the drag grows once.
+    // Two player colliders in the volume give two stays a step; the drag grows once.
     // A physics step is told apart by its frame and what is left of the frame's time to step.
     const std::pair<std::uint64_t, double> step{app().time().frame(), app().time().fixedAccumulator()};
     if (hasStayed_ && step == lastStay_) return;
@@ -128,13 +119,10 @@ void CarAIScript::onTriggerStay(Collider& other)
     if (Body* body = rb.get(); body && body->drag < kBlockedDragCap) body->drag += kBlockedDragStep;
 }
 
-void CarAIScript::onTriggerExit(Collider& other)
+void CarAIScript::zoneExit(const Collider& other)
 {
     if (!isPlayer(other) || !blocked_) return;
-    takeParts();
-    // Leaving the volume itself, the player's centre is already outside it; leaving a door while
-    // still at the volume's edge releases too, and the next step's stay blocks the car again.
-    if (!inDetectZone(other, false)) release();
+    release();
 }
 
 Routine CarAIScript::PlayingHornReset()

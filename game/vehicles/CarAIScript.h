@@ -46,17 +46,18 @@ public:
     bool playingHorn = false;
 
     void start() override;
-    void onTriggerEnter(Collider& other) override;
-    void onTriggerStay(Collider& other) override;
-    void onTriggerExit(Collider& other) override;
     void CarStolen();
     Routine PlayingHornReset();
 
+    // The contacts of playerDetectZone's trigger, as its object hears them.
+    void zoneEnter(const Collider& other);
+    void zoneStay(const Collider& other);
+    void zoneExit(const Collider& other);
+
 private:
     void takeParts();
-    // The player's solid collider, while the traffic rules hold.
+    // A collider of the player, while the traffic rules hold.
     bool isPlayer(const Collider& other) const;
-    bool inDetectZone(const Collider& other, bool withReach = true) const;
     void block();
     void release();
 

@@ -54,7 +54,7 @@ TEST(FuzzFindingsTest, LevelClockBeyondAnIntShowsTheLargestTime)
         {77777777520.5f, "35791394:07"},   // as many seconds as an int holds
         {2147483648.0f, "35791394:07"},
         {2147483520.0f, "35791392:00"},    // the largest float below that is still exact
-        {-1e20f, "-35791394:-8"},          // the smallest; a level ends long before its clock shows it
+        {-1e20f, "-35791394:-08"},         // the smallest; a level ends long before its clock shows it
     };
     for (const Case& c : cases) EXPECT_EQ(GameManager::clockText(c.seconds), c.text) << c.seconds;
 }

@@ -33,7 +33,8 @@ TEST(ProgressTest, CompletingALevelUnlocksTheNextOnlyWhenItIsNotAReplay) {
         {8, 0, 9},
         {9, 9, std::nullopt}, // the last level unlocks nothing
         {9, 0, std::nullopt},
-        {0, 0, std::nullopt}, // the main menu is not a level
+        {0, 0, 1},            // index 0 counts like any scene before the last level
+        {0, 1, std::nullopt},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(levelsUnlockedAfterCompleting(c.level, c.stored), c.expected)

@@ -264,6 +264,38 @@ TEST_F(Awareness, TheWalkerCountsOneArrivalEveryTwoSecondsRoundTheLoop)
     EXPECT_EQ(followed("patrol"), &obj("p0"));
 }
 
+TEST_F(Awareness, AWalkerDrivesOnlyTheAgentAndFollowerItsSceneNames)
+{
+    // Each stands where its follower's target is, so its own agent has arrived at the first step.
+    struct Row {
+        const char* walker;
+        float speed;           // the agent's after the start
+        const char* followed;  // the follower's target after the first step
+        int currentWaypoint;
+    };
+    const Row rows[] = {
+        {"patrol", 2.0f, "p1", 1},            // both named: the arrival at p0 counts
+        {"agentOnly", 2.0f, "agentHome", 1},  // the agent counts the arrival; no follower to send on
+        {"unwired", 3.5f, "home", 0},         // neither: its own agent and follower are left alone
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.walker);
+        EXPECT_FLOAT_EQ(speed(r.walker), r.speed);
+        EXPECT_EQ(followed(r.walker), &obj(r.followed));
+        EXPECT_EQ(walker(r.walker).currentWaypoint, r.currentWaypoint);
+    }
+}
+
+TEST_F(Awareness, ABarWithNoHealthManagerOnItsGrandparentGoesAtItsFirstStep)
+{
+    struct Row {
+        const char* bar;
+        bool kept;
+    };
+    const Row rows[] = {{"bar", true}, {"strayBar", false}, {"loneBar", false}};
+    for (const Row& r : rows) EXPECT_EQ(world->findById(r.bar) != nullptr, r.kept) << r.bar;
+}
+
 TEST_F(Awareness, TheHealthBarShowsWhatIsLeftAndGoesTheStepAfterDeath)
 {
     auto& bar = *obj("bar").getComponent<EnemyHealthBarScript>();

@@ -207,6 +207,36 @@ TEST_F(EnemyFixture, TheThirdCountedDeathCompletesTheLevelAndTheFourthDoesNot)
     EXPECT_FALSE(gm().ended);
 }
 
+TEST_F(EnemyFixture, WithoutAGameManagerOnlyTheTallyAndTheEntriesThatReadItAreSkipped)
+{
+    // With the game manager's counts at 1 of 2, this death would fire every entry but mode 5.
+    gm().enemiesDefeated = 1;
+    gm().levelEnemies = 2;
+    ai("e1").gameManager = nullptr;
+    ai("e1").GetHit(1000);
+    struct Row {
+        const char* object;
+        bool active;
+    };
+    const Row rows[] = {
+        {"shown", true},       // shown at this death (mode 0)
+        {"e1At2", false},      // count 2 (mode 1): no count to compare
+        {"never", false},      // mode 5
+        {"hideAtAll", true},   // all killed (mode -1): no total to compare
+    };
+    for (const Row& r : rows) EXPECT_EQ(obj(r.object).activeSelf(), r.active) << r.object;
+    EXPECT_EQ(obj("e3").getComponent<NavFollower>()->target.get(), &obj("player"));   // run-or-attack, mode 0
+    EXPECT_FALSE(animator("e3").getBool("StartingAction"));
+    // The tally, the completion, the arrows and the messages are the game manager's.
+    EXPECT_EQ(gm().enemiesDefeated, 1);
+    EXPECT_FALSE(gm().ended);
+    EXPECT_EQ(obj("arrow3d").getComponent<LookAt>()->currentTargetNumber, 0);
+    EXPECT_FALSE(ai("e4").playerDetected);
+    // The rest of the death goes on as ever.
+    EXPECT_TRUE(ai("e1").isDead);
+    EXPECT_TRUE(animator("e1").getBool("Dead"));
+}
+
 struct CountCase {
     const char* first;
     const char* second;

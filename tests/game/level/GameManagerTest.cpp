@@ -56,7 +56,11 @@ TEST(GameManager, ClockTextShowsWholeMinutesAndSecondsWithTwoDigits)
         const char* text;
     };
     const Case cases[] = {{90.5f, "01:30"}, {65.9f, "01:05"}, {22.99f, "00:22"}, {0.99f, "00:00"},
-                          {0.0f, "00:00"},  {-0.5f, "00:00"}, {600.0f, "10:00"}, {5999.0f, "99:59"}};
+                          {0.0f, "00:00"},  {-0.5f, "00:00"}, {600.0f, "10:00"}, {5999.0f, "99:59"},
+                          {6000.0f, "100:00"},
+                          // A negative clock (set so in a scene) keeps the sign before both parts.
+                          {-65.5f, "-01:-05"}, {-5.0f, "00:-05"}, {-60.0f, "-01:00"}, {-659.0f, "-10:-59"},
+                          {-1e12f, "-35791394:-08"}};
     for (const Case& c : cases) EXPECT_EQ(GameManager::clockText(c.seconds), c.text) << c.seconds;
 }
 

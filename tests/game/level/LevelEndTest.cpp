@@ -380,27 +380,53 @@ TEST(EndCutscene, SkippedHalfwayClosesAtTheSkipAndNothingHappensWhenTheTimeRunsO
     EXPECT_FALSE(level.active("skipButton"));
     EXPECT_TRUE(level.active("after"));
     EXPECT_EQ(level.app.time().timeScale(), 0.25);
-    // A late skip (the button is the scene's) does not restart time held elsewhere.
-    level.app.time().setTimeScale(0);
-    cutscene->Clicked();
-    EXPECT_EQ(level.app.time().timeScale(), 0);
-    EXPECT_FALSE(level.active("skipButton"));
 }
 
-TEST(EndCutscene, ASkipBeforeItsFirstFrameEndsItWithoutStartingIt)
+TEST(EndCutscene, EverySkipClosesAndTheFirstFrameStartsTheCutsceneWhateverCameBefore)
 {
-    LevelApp level;
-    level.loadText(kCutsceneScene);
-    level.obj("cutscene").getComponent<EndCutscene>()->Clicked();   // as a click at the first frame would
-    level.app.runFrames(1);
-    EXPECT_EQ(level.app.time().timeScale(), 1);
-    EXPECT_TRUE(level.active("hud"));
-    EXPECT_TRUE(level.active("skipButton"));
-    EXPECT_FALSE(level.active("after"));
-    level.app.time().setTimeScale(0.25);
-    level.runUntil(9.0);
-    EXPECT_EQ(level.app.time().timeScale(), 0.25);
-    EXPECT_FALSE(level.obj("cutscene").getComponent<EndCutscene>()->isRunning(EndCutscene::kTimerRoutine));
+    struct Case {
+        const char* when;
+        double skipAt;   // real seconds; below 0: before the first frame
+    };
+    const Case cases[] = {{"before the first frame", -1}, {"halfway", 4.0}, {"after the time ran out", 9.0}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.when);
+        LevelApp level;
+        level.loadText(kCutsceneScene);
+        auto* cutscene = level.obj("cutscene").getComponent<EndCutscene>();
+        auto closed = [&] {
+            return level.active("skipButton") && !level.active("after") && level.app.time().timeScale() == 1;
+        };
+        // Takes back what a closing did, so that the next one shows.
+        auto undo = [&](double scale) {
+            level.obj("skipButton").setActive(false);
+            level.obj("after").setActive(true);
+            level.app.time().setTimeScale(scale);
+        };
+        if (c.skipAt < 0) {
+            cutscene->Clicked();
+            EXPECT_TRUE(closed());
+            undo(1);
+        }
+        level.app.runFrames(1);
+        EXPECT_EQ(level.app.time().timeScale(), 0.5);
+        EXPECT_FALSE(level.active("hud"));
+        EXPECT_TRUE(cutscene->isRunning(EndCutscene::kTimerRoutine));
+        if (c.skipAt < 0) {
+            level.runUntil(8.05);   // the timer of the first frame runs its 4 s at half speed
+        } else {
+            level.runUntil(c.skipAt);
+            undo(0.25);
+            cutscene->Clicked();
+        }
+        EXPECT_TRUE(closed());
+        EXPECT_FALSE(cutscene->isRunning(EndCutscene::kTimerRoutine));
+        // A later skip closes again, even over a time scale held at 0 elsewhere.
+        undo(0);
+        cutscene->Clicked();
+        EXPECT_TRUE(closed());
+        EXPECT_TRUE(cutscene->finished());
+    }
 }
 
 TEST(EndCutscene, SceneOrderDecidesWhetherItOrTheUIControllerSetsTheStartingTimeScale)

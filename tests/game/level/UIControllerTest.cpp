@@ -242,6 +242,8 @@ TEST(UIController, CompletingALevelStoresProgressOnlyForwardAndNeverPastTheLastL
     };
     const Case cases[] = {
         {1, std::nullopt, 2}, {3, 2, 4}, {3, 7, 7}, {3, 3, 4}, {8, 8, 9}, {9, std::nullopt, std::nullopt}, {9, 9, 9},
+        // A level scene at build index 0 completes like any other before the last.
+        {0, std::nullopt, 1}, {0, 0, 1}, {0, 4, 4},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE("level " + std::to_string(c.level));

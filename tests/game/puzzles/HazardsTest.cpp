@@ -184,6 +184,43 @@ TEST(Lightmanagescript, SirenshowStopsAtTheNextStepAndASecondOneResumesFromTheCu
     EXPECT_EQ(siren->played().size(), 2u);
 }
 
+TEST(Lightmanagescript, TheStepsRunWhileTheRigsObjectIsActiveAndStartOverWhenItComesBack)
+{
+    struct Case {
+        const char* what;
+        bool disable;      // the component, at 0.35 s
+        bool deactivate;   // its object, at 0.35 s
+        Lights at07;       // both come back at 0.7 s
+        double nextStep;
+    };
+    const Case cases[] = {
+        // No step while away; the first one comes 0.3 s after the return, from the lights as they are.
+        {"object inactive", false, true, {false, true}, 1.0},
+        // A disabled component keeps its steps (0.6 s) and their rhythm.
+        {"component disabled", true, false, {true, false}, 0.9},
+        {"both", true, true, {false, true}, 1.0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        PuzzleApp p("lights.json");
+        auto* rig = p.obj("rig").getComponent<Lightmanagescript>();
+        p.runUntil(0.35);   // one step: red off, blue on
+        if (c.disable) rig->setEnabled(false);
+        if (c.deactivate) p.obj("rig").setActive(false);
+        p.runUntil(0.7);
+        EXPECT_EQ(p.active("red"), c.at07.l1);
+        EXPECT_EQ(p.active("blue"), c.at07.l2);
+        p.obj("rig").setActive(true);
+        rig->setEnabled(true);
+        p.runUntil(c.nextStep - 0.05);
+        EXPECT_EQ(p.active("red"), c.at07.l1);
+        p.runUntil(c.nextStep + 0.05);
+        EXPECT_EQ(p.active("red"), !c.at07.l1);
+        EXPECT_EQ(p.active("blue"), !c.at07.l2);
+        EXPECT_TRUE(p.obj("rig").getComponent<AudioSource>()->isPlaying());
+    }
+}
+
 TEST(Lightmanagescript, ARigWhoseFirstLightStartsOffTurnsItOnAtTheFirstStep)
 {
     PuzzleApp p("lights.json");

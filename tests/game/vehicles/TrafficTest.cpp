@@ -7,6 +7,7 @@
 #include "platform/TrafficDriver.h"
 #include "tests/game/vehicles/LevelFixture.h"
 
+#include <memory>
 #include <set>
 
 namespace dt {
@@ -102,6 +103,50 @@ TEST(CarAIScript, WalkingSlowlyOutOfTheWayLetsTheCarDriveOn)
     EXPECT_TRUE(t.driver().enabled());
     t.run(2);
     EXPECT_GT(t.speed(), 5.0f);
+}
+
+TEST(CarAIScript, OnlyTheDetectionVolumesOwnTriggerCountsWhateverItsShape)
+{
+    enum class Zone { Box, Sphere };
+    struct Case {
+        const char* what;
+        Zone zone;
+        bool playerIsTrigger;
+        Vec3 at;   // from the car, inside its larger courtesy trigger in every row
+        bool blocked;
+    };
+    const Case cases[] = {
+        {"solid player in the box", Zone::Box, false, {0, 0, 10}, true},
+        {"trigger player in the box", Zone::Box, true, {0, 0, 10}, true},
+        {"solid player in the sphere", Zone::Sphere, false, {0, 0, 10}, true},
+        {"trigger player in the sphere", Zone::Sphere, true, {0, 0, 10}, true},
+        {"player beside the box", Zone::Box, false, {4, 0, 7}, false},
+        {"player beside the sphere", Zone::Sphere, false, {4, 0, 7}, false},
+        {"trigger player beside the sphere", Zone::Sphere, true, {4, 0, 7}, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Traffic t;
+        t.driver().speed = 0.5f;
+        t.run(0.5);
+        if (c.zone == Zone::Sphere) {
+            t.app.destroy(t.obj("zone").getComponent<BoxCollider>());
+            auto sphere = std::make_unique<SphereCollider>();
+            sphere->isTrigger = true;
+            sphere->center = Vec3(0, 0, 3);
+            sphere->radius = 2;
+            t.obj("zone").addComponent(std::move(sphere));
+        }
+        t.get<CapsuleCollider>("player").isTrigger = c.playerIsTrigger;
+        for (int i = 0; i < 30; ++i) {   // keeps its place by the slowly rolling car
+            t.obj("player").transform().setPosition(t.obj("car").transform().position() + c.at);
+            t.app.frame();
+        }
+        EXPECT_EQ(!t.driver().enabled(), c.blocked);
+        EXPECT_EQ(t.honks(), c.blocked ? 1u : 0u);
+        if (c.blocked) EXPECT_GT(t.body("car").drag, 0.1f + 20 * 0.1f);
+        else EXPECT_FLOAT_EQ(t.body("car").drag, 0.1f);
+    }
 }
 
 TEST(CarAIScript, BlockedDragStopsGrowingAtTheCap)
