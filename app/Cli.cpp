@@ -3,6 +3,7 @@
 #include "app/ComponentDocs.h"
 #include "app/ComponentList.h"
 #include "app/Run.h"
+#include "app/SceneSchema.h"
 #include "app/Words.h"
 #include "engine/SceneLoader.h"
 
@@ -27,6 +28,7 @@ constexpr const char* kUsage =
     "                     [--size WxH] [--seed N] [--prefs FILE] [--debug-draw]\n"
     "       downtown check [--build FILE] FILE...\n"
     "       downtown components\n"
+    "       downtown schema\n"
     "       downtown --help\n";
 
 constexpr const char* kHelp =
@@ -60,6 +62,7 @@ constexpr const char* kHelp =
     "            reports every problem, and exits 1 if there is any\n"
     "  --build FILE      the build list that scripts start from (default scenes/build.json)\n"
     "components  prints the component reference (docs/components.md)\n"
+    "schema      prints the JSON Schema of scene files (scenes/scene.schema.json), for editors\n"
     "\n"
     "Exit status: 0 as planned, 1 for a failed expect (or a problem found by check), 2 for rejected\n"
     "input (a broken scene file, script, build list or command line, a missing file).\n"
@@ -207,6 +210,7 @@ int runCli(const std::vector<std::string>& args, std::ostream& out, std::ostream
     checkCmd->add_option("files", files)->required();
 
     CLI::App* componentsCmd = cli.add_subcommand("components");
+    CLI::App* schemaCmd = cli.add_subcommand("schema");
 
     // CLI11 takes the words last first.
     std::vector<std::string> reversed(args.rbegin(), args.rend());
@@ -248,7 +252,11 @@ int runCli(const std::vector<std::string>& args, std::ostream& out, std::ostream
         out << componentReference(*makeRegistry());
         return 0;
     }
-    return usageError(err, "expected a command: play, shot, check or components");
+    if (schemaCmd->parsed()) {
+        out << sceneSchemaText(*makeRegistry());
+        return 0;
+    }
+    return usageError(err, "expected a command: play, shot, check, components or schema");
 }
 
 } // namespace dt

@@ -86,6 +86,24 @@ std::string jsonTypeName(const Json& j)
 
 bool finite(double v) { return std::isfinite(v); }
 
+Json numbers(int min, int max)
+{
+    return {{"type", "array"}, {"items", {{"type", "number"}}}, {"minItems", min}, {"maxItems", max}};
+}
+
+Json nameOrNull(const std::string& description)
+{
+    return {{"type", Json::array({"string", "null"})}, {"description", description}};
+}
+
+Json recordSchema(const RecordInfo& info)
+{
+    Json properties = Json::object();
+    for (const auto& f : info.fields)
+        if (!f.readOnly) properties[f.name] = f.schema;
+    return {{"type", "object"}, {"title", info.name}, {"properties", properties}, {"additionalProperties", false}};
+}
+
 bool Codec<int>::load(int& v, const Json& j, FieldContext& ctx, const std::string& where)
 {
     if (j.is_number_integer()) {

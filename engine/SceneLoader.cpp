@@ -29,7 +29,8 @@ namespace fs = std::filesystem;
 // can run out of stack.
 constexpr std::size_t kMaxJsonDepth = 256;
 
-constexpr std::string_view kSceneKeys[] = {"scene", "settings", "assets", "templates", "objects"};
+// "$schema" names the JSON Schema an editor checks the file against; the game reads nothing of it.
+constexpr std::string_view kSceneKeys[] = {"$schema", "scene", "settings", "assets", "templates", "objects"};
 constexpr std::string_view kObjectKeys[] = {"id",    "name",     "tag",   "layer",      "active",
                                             "position", "rotation", "scale", "components", "children"};
 
@@ -633,6 +634,8 @@ void SceneReader::read(const Json& doc)
             sink_.add(child("", it.key()), "unknown key " + inQuotes(it.key()) + " (known: " + listOf(kSceneKeys) + ")");
 
     scene_.name = fs::path(sink_.file()).stem().string();
+    if (auto it = doc.find("$schema"); it != doc.end() && !it->is_string())
+        sink_.add(child("", "$schema"), "expected the schema's file name or address, got " + codec::jsonTypeName(*it));
     if (auto it = doc.find("scene"); it != doc.end()) {
         if (it->is_string()) scene_.name = it->get<std::string>();
         else sink_.add("/scene", "expected the scene's name, got " + codec::jsonTypeName(*it));
