@@ -1,5 +1,8 @@
 #include "platform/SettingsStore.h"
 
+#include "engine/Files.h"
+#include "engine/JsonText.h"
+
 #include <cerrno>
 #include <climits>
 #include <cstdint>
@@ -89,14 +92,6 @@ ReadResult readFile(const std::string& path, std::string& bytes, std::string& re
     return ReadResult::Ok;
 }
 
-std::string shortDump(const json& value) {
-    std::string text = value.dump(-1, ' ', false, json::error_handler_t::replace);
-    if (text.size() > 40) {
-        text = text.substr(0, 37) + "...";
-    }
-    return text;
-}
-
 bool parseValues(const std::string& bytes, SettingsStore::Values& out, std::string& reason) {
     if (bytes.find_first_not_of(" \t\r\n") == std::string::npos) {
         reason = "the file is empty";
@@ -121,7 +116,8 @@ bool parseValues(const std::string& bytes, SettingsStore::Values& out, std::stri
         // Drop the library's "[json.exception.parse_error.101] " prefix.
         std::string what = e.what();
         size_t end = what.find("] ");
-        reason = end == std::string::npos ? what : what.substr(end + 2);
+        // Cut: the library quotes the token it stopped at, whatever its length.
+        reason = textExcerpt(end == std::string::npos ? what : what.substr(end + 2), 2 * kExcerptLength);
         return false;
     }
     if (!doc.is_object()) {
@@ -134,14 +130,14 @@ bool parseValues(const std::string& bytes, SettingsStore::Values& out, std::stri
     }
     for (const auto& [key, value] : doc.items()) {
         if (!value.is_number_integer()) {
-            reason = "the value of " + inQuotes(key) + " is not an integer: " + shortDump(value);
+            reason = "the value of " + inQuotes(key) + " is not an integer: " + jsonExcerpt(value);
             return false;
         }
         bool inRange = value.is_number_unsigned()
                            ? value.get<std::uint64_t>() <= static_cast<std::uint64_t>(INT_MAX)
                            : value.get<std::int64_t>() >= INT_MIN && value.get<std::int64_t>() <= INT_MAX;
         if (!inRange) {
-            reason = "the value of " + inQuotes(key) + " is out of range: " + shortDump(value);
+            reason = "the value of " + inQuotes(key) + " is out of range: " + jsonExcerpt(value);
             return false;
         }
         out.emplace(key, value.get<int>());
@@ -207,21 +203,6 @@ void removeStaleTemporaries(const std::string& path) {
     }
 }
 
-bool writeAll(int fd, const std::string& text) {
-    size_t done = 0;
-    while (done < text.size()) {
-        ssize_t n = ::write(fd, text.data() + done, text.size() - done);
-        if (n < 0 && errno == EINTR) {
-            continue;
-        }
-        if (n < 0) {
-            return false;
-        }
-        done += static_cast<size_t>(n);
-    }
-    return true;
-}
-
 } // namespace
 
 SettingsStore::SettingsStore() = default;
@@ -277,10 +258,12 @@ bool SettingsStore::hasKey(std::string_view key) const { return values_.find(key
 void SettingsStore::setInt(std::string_view key, int value) {
     std::string name(key);
     values_.insert_or_assign(name, value);
+    const bool failedBefore = lastError_.has_value();
     save();
     if (onWrite) {
         onWrite(name, value);
     }
+    reportFailure(failedBefore);
 }
 
 void SettingsStore::deleteKey(std::string_view key) {
@@ -289,12 +272,23 @@ void SettingsStore::deleteKey(std::string_view key) {
         return;
     }
     values_.erase(it);
+    const bool failedBefore = lastError_.has_value();
     save();
+    reportFailure(failedBefore);
 }
 
 void SettingsStore::deleteAll() {
     values_.clear();
+    const bool failedBefore = lastError_.has_value();
     save();
+    reportFailure(failedBefore);
+}
+
+void SettingsStore::reportFailure(bool failedBefore) {
+    if (lastError_ && onSaveFailed) {
+        // A refused save was announced by load() already.
+        onSaveFailed(*lastError_, !failedBefore && !saveRefused_);
+    }
 }
 
 void SettingsStore::save() {
@@ -333,7 +327,7 @@ void SettingsStore::save() {
         fail("cannot create " + inQuotes(tmp) + ": " + errnoText(errno));
         return;
     }
-    if (!writeAll(fd, text) || ::fsync(fd) != 0) {
+    if (!writeAllBytes(fd, text) || ::fsync(fd) != 0) {
         int err = errno;
         ::close(fd);
         ::unlink(tmp.c_str());

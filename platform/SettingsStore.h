@@ -50,9 +50,14 @@ public:
 
     // Called after every setInt, whether or not the save succeeded.
     std::function<void(const std::string& key, int value)> onWrite;
+    // Called after every save that failed (after onWrite for a setInt), with lastError();
+    // `firstOfSeries` when the save before it worked (or there was none). Each later change tries
+    // to save again.
+    std::function<void(const std::string& error, bool firstOfSeries)> onSaveFailed;
 
 private:
     void save();
+    void reportFailure(bool failedBefore);
 
     std::string path_;
     bool inMemory_ = true;

@@ -173,6 +173,12 @@ TEST(SettingsStoreTest, BrokenFileIsMovedAsideWithOneWarningAndReplacedByTheNext
         {"a key twice", "{\"LevelsUnlocked\": 3, \"LevelsUnlocked\": 9}", "more than once"},
         {"an empty file", "", "empty"},
         {"trailing text", "{\"LevelsUnlocked\": 3} x", "parse error"},
+        // As deep as 200 KB goes: the warning shows the start of the value only.
+        {"a value nested 100,000 deep", "{\"LevelsUnlocked\": " + std::string(100000, '[') + std::string(100000, ']') + "}",
+         "\"LevelsUnlocked\" is not an integer: [[[[[[[["},
+        {"a document nested 100,000 deep", std::string(100000, '[') + std::string(100000, ']'), "holds a JSON array"},
+        {"a long number", "{\"LevelsUnlocked\": " + std::string(300000, '9') + "}", "number overflow"},
+        {"a long value", "{\"LevelsUnlocked\": \"" + std::string(300000, 'x') + "\"}", "is not an integer: \"xxxx"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -186,6 +192,7 @@ TEST(SettingsStoreTest, BrokenFileIsMovedAsideWithOneWarningAndReplacedByTheNext
         EXPECT_NE(warning->find(file.string()), std::string::npos) << *warning;
         EXPECT_NE(warning->find(c.reason), std::string::npos) << *warning;
         EXPECT_EQ(warning->find('\n'), std::string::npos) << *warning;
+        EXPECT_LT(warning->size(), 400u) << warning->substr(0, 1000);
         EXPECT_TRUE(store.values().empty());
         EXPECT_EQ(store.getInt("LevelsUnlocked", 0), 0);
         ASSERT_TRUE(fs::exists(file.string() + ".broken"));
