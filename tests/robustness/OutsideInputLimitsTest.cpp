@@ -7,6 +7,7 @@
 #include "engine/App.h"
 #include "engine/Files.h"
 #include "engine/SceneLoader.h"
+#include "engine/nav/NavigationWorld.h"
 #include "platform/SettingsStore.h"
 
 #include <gtest/gtest.h>
@@ -101,6 +102,75 @@ TEST(TemplateSpawns, AFrameThatSpawnsWithoutEndStopsTheRunWithStatus1)
     EXPECT_TRUE(has(r.err, "error: more than 10000 objects spawned in one frame, the last a copy of template \"blip\" (" +
                                fixture("self_spawning.json") + ": /templates/0)"))
         << r.err;
+}
+
+TEST(WorldSizes, CheckRefusesStaticCollidersBeyondAnyUsableSize)
+{
+    TempFolder folder;
+    struct Case {
+        const char* what;
+        std::string object;
+        std::string problem;   // "" for none
+    };
+    const Case cases[] = {
+        {"a sphere scaled past a float's range", R"({"id": "ball", "scale": [3e19, 3e19, 3e19],
+            "components": [{"type": "SphereCollider", "radius": 0.5}]})",
+         ": object \"ball\": its SphereCollider reaches no finite place: its size times its scale is beyond a float's range"},
+        {"a capsule scaled past a float's range", R"({"name": "Pillar", "scale": [1, 3e19, 3e19],
+            "components": [{"type": "CapsuleCollider", "radius": 0.5, "height": 2}]})",
+         ": object \"Pillar\": its CapsuleCollider reaches no finite place: its size times its scale is beyond a float's range"},
+        {"a box far away", R"({"id": "far", "position": [2e6, 0, 0], "components": [{"type": "BoxCollider"}]})",
+         ": object \"far\": its BoxCollider reaches 2000000.5 m from the origin, more than the 1000000 m a level can hold"},
+        {"a box as large as a level can be", R"({"id": "ground", "scale": [1999999, 1, 1999999], "components": [{"type": "BoxCollider"}]})",
+         ""},
+        // A body's collider moves with it and is no part of the mesh.
+        {"a huge body", R"({"id": "rock", "scale": [3e19, 3e19, 3e19], "components": [{"type": "Body"}, {"type": "SphereCollider"}]})",
+         ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::string scene = folder.write("scene.json", "{\"objects\": [" + c.object + "]}");
+        std::vector<std::string> found;
+        for (const LoadProblem& p : checkSceneFile(makeRegistry(), scene)) found.push_back(p.where + ": " + p.reason);
+        EXPECT_EQ(found, c.problem.empty() ? std::vector<std::string>{} : std::vector<std::string>{c.problem});
+    }
+}
+
+// A scene made by code passes no check: the mesh build itself refuses bounds that are not finite.
+TEST(WorldSizes, TheMeshBuildRefusesGeometryWithoutFiniteBounds)
+{
+    const float inf = std::numeric_limits<float>::infinity();
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    struct Case {
+        const char* what;
+        std::vector<std::pair<std::size_t, float>> coordinates;   // changed in a sound box
+    };
+    const Case cases[] = {
+        {"NaN", {{0, nan}}},
+        {"NaN in height", {{1, nan}}},
+        {"inf", {{2, inf}}},
+        {"-inf", {{0, -inf}}},
+        {"an extent past a float's range", {{0, -3e38f}, {3, 3e38f}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        App app(makeRegistry());
+        NavigationWorld world(app, NavMeshSettings{}, "code");
+        NavGeometry g;
+        g.addBox(Vec3(0.0f), Vec3(5, 0, 0), Vec3(0, 0.5f, 0), Vec3(0, 0, 5));
+        for (const auto& [index, value] : c.coordinates) g.vertices[index] = value;
+        std::string error;
+        EXPECT_FALSE(world.build(g, error));
+        EXPECT_EQ(error, "the static colliders reach no finite place (a size or scale beyond a float's range)");
+        EXPECT_FALSE(world.hasMesh());
+    }
+    // The same box as it is makes a mesh.
+    App app(makeRegistry());
+    NavigationWorld world(app, NavMeshSettings{}, "code");
+    NavGeometry g;
+    g.addBox(Vec3(0.0f), Vec3(5, 0, 0), Vec3(0, 0.5f, 0), Vec3(0, 0, 5));
+    std::string error;
+    EXPECT_TRUE(world.build(g, error)) << error;
 }
 
 // A file where the settings folder should be makes every save fail, as a full disk or a read-only
