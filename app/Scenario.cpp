@@ -8,7 +8,7 @@
 #include "engine/physics/PhysicsWorld.h"
 #include "game/core/Tags.h"
 #include "platform/Gestures.h"
-#include "platform/SettingsStore.h"
+#include "engine/SettingsStore.h"
 #include "platform/ads/AdNetworks.h"
 
 #include <fmt/format.h>

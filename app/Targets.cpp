@@ -4,7 +4,7 @@
 #include "engine/Animator.h"
 #include "engine/App.h"
 #include "engine/GameObject.h"
-#include "platform/SettingsStore.h"
+#include "engine/SettingsStore.h"
 
 #include <algorithm>
 #include <cmath>

@@ -1,8 +1,8 @@
 #include "engine/App.h"
 
 #include "engine/Camera.h"
-#include "platform/Services.h"
-#include "platform/SettingsStore.h"
+#include "engine/Services.h"
+#include "engine/SettingsStore.h"
 
 #include <algorithm>
 #include <fmt/format.h>

@@ -8,7 +8,7 @@
 #include "engine/Files.h"
 #include "engine/SceneLoader.h"
 #include "engine/nav/NavigationWorld.h"
-#include "platform/SettingsStore.h"
+#include "engine/SettingsStore.h"
 
 #include <gtest/gtest.h>
 

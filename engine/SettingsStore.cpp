@@ -1,4 +1,4 @@
-#include "platform/SettingsStore.h"
+#include "engine/SettingsStore.h"
 
 #include "engine/Files.h"
 #include "engine/JsonText.h"
