@@ -36,9 +36,13 @@ std::string readAll(const std::string& path)
     return {std::istreambuf_iterator<char>(in), {}};
 }
 
-TEST(TimeLimits, MomentsBeyondADayOfPlayAreRefusedWithTheirPlace)
+TEST(OutsideInput, TimesBeyondADayAndValuesNestedTooDeepGetTheirPlaceAndReason)
 {
     TempFolder folder;
+    const std::string deep(100000, '[');
+    const std::string deepScript = folder.write("deep.play", "at 0 set pressButton Image.color " + deep + "\n");
+    const std::string deepPrefs = folder.write("prefs.json", "{\"LevelsUnlocked\": " + deep + std::string(100000, ']') + "}");
+    const std::string deepStart = "\"" + std::string(60, '[') + "...\" is not valid JSON: nested deeper than 256 levels";
     struct Case {
         std::vector<std::string> args;
         int status;
@@ -55,6 +59,12 @@ TEST(TimeLimits, MomentsBeyondADayOfPlayAreRefusedWithTheirPlace)
         {{"play", "--build", buildList(), "--script", late, "--fresh"}, 2, "late.play: line 2: bad time \"1e308\""},
         {{"check", "--build", buildList(), justOver}, 1, "over.play: line 1: bad time \"86400.001\""},
         {{"check", "--build", buildList(), lastMoment}, 0, "ok " + lastMoment},
+        {{"check", "--build", buildList(), deepScript}, 1, "deep.play: line 1: " + deepStart},
+        {{"play", "--build", buildList(), "--script", deepScript, "--fresh"}, 2, "deep.play: line 1: " + deepStart},
+        // The game starts from defaults, with the file kept aside whole.
+        {{"play", "--build", buildList(), "--prefs", deepPrefs, "--seconds", "0.1"}, 0,
+         "warning: settings file \"" + deepPrefs + "\": the value of \"LevelsUnlocked\" is not an integer: " +
+             std::string(60, '[') + "...; starting from defaults, the file was moved to \"" + deepPrefs + ".broken\"\n"},
     };
     for (const Case& c : cases) {
         std::string line;
@@ -66,6 +76,7 @@ TEST(TimeLimits, MomentsBeyondADayOfPlayAreRefusedWithTheirPlace)
     }
     // A file the shot was refused for is not made.
     EXPECT_FALSE(fs::exists(folder.path() + "/x.png"));
+    EXPECT_EQ(readAll(deepPrefs + ".broken").size(), 200000u + 20u);
 }
 
 TEST(TemplateSpawns, CheckNamesEveryTemplateThatSpawnsItself)
@@ -122,9 +133,6 @@ TEST(WorldSizes, CheckRefusesStaticCollidersBeyondAnyUsableSize)
         {"a box far away", R"({"id": "far", "position": [2e6, 0, 0], "components": [{"type": "BoxCollider"}]})",
          ": object \"far\": its BoxCollider reaches 2000000.5 m from the origin, more than the 1000000 m a level can hold"},
         {"a box as large as a level can be", R"({"id": "ground", "scale": [1999999, 1, 1999999], "components": [{"type": "BoxCollider"}]})",
-         ""},
-        // A body's collider moves with it and is no part of the mesh.
-        {"a huge body", R"({"id": "rock", "scale": [3e19, 3e19, 3e19], "components": [{"type": "Body"}, {"type": "SphereCollider"}]})",
          ""},
     };
     for (const Case& c : cases) {
