@@ -141,8 +141,8 @@ void readPlayValues(PlayOptions& o, const std::string& seconds, const std::strin
                     const std::string& screen)
 {
     if (!seconds.empty()) {
-        auto v = parseNumber(seconds);
-        if (!v || *v < 0) throw UsageError{"--seconds: expected a number of seconds, 0 or more, got \"" + seconds + "\""};
+        auto v = parseSeconds(seconds);
+        if (!v) throw UsageError{"--seconds: expected " + secondsForm() + ", got " + inQuotes(textExcerpt(seconds))};
         o.seconds = *v;
     }
     if (!fps.empty()) {
@@ -225,8 +225,8 @@ int runCli(const std::vector<std::string>& args, std::ostream& out, std::ostream
             po.progress = po.summary && isatty(STDERR_FILENO);
         }
         if (shotCmd->parsed()) {
-            const auto at = parseNumber(shotAt);
-            if (!at || *at < 0) throw UsageError{"--at: expected a number of seconds, 0 or more, got \"" + shotAt + "\""};
+            const auto at = parseSeconds(shotAt);
+            if (!at) throw UsageError{"--at: expected " + secondsForm() + ", got " + inQuotes(textExcerpt(shotAt))};
             so.at = *at;
             if (so.out.empty()) throw UsageError{"--out: expected a file name"};
             if (!shotSize.empty()) readSize("--size", shotSize, so.width, so.height);

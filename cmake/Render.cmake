@@ -1,19 +1,21 @@
 # The drawing module: a window (SDL2) and offscreen pictures (EGL), both through OpenGL 3.3 core
 # (libepoxy). It is loaded by the program only for --window and shot, so headless runs need none of
 # these libraries. It takes the engine from the program itself, which exports its symbols.
+# Read by the fuzz build too, whose source folder is fuzz/: paths start from this file's folder.
+get_filename_component(DT_RENDER_ROOT ${CMAKE_CURRENT_LIST_DIR}/.. ABSOLUTE)
 find_package(PkgConfig REQUIRED)
 pkg_check_modules(DT_RENDER_DEPS REQUIRED IMPORTED_TARGET sdl2 epoxy egl)
 
-file(GLOB DT_RENDER_SOURCES CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/render/*.cpp)
+file(GLOB DT_RENDER_SOURCES CONFIGURE_DEPENDS ${DT_RENDER_ROOT}/render/*.cpp)
 add_library(downtown_render MODULE ${DT_RENDER_SOURCES})
-target_include_directories(downtown_render PRIVATE ${CMAKE_SOURCE_DIR})
+target_include_directories(downtown_render PRIVATE ${DT_RENDER_ROOT})
 target_compile_options(downtown_render PRIVATE ${DT_WARNINGS})
 target_link_libraries(downtown_render PRIVATE PkgConfig::DT_RENDER_DEPS glm::glm)
 target_link_libraries(dtcore PUBLIC ${CMAKE_DL_LIBS})
 
 # A click in a real window under a virtual display.
-add_test(NAME window:click COMMAND sh ${CMAKE_SOURCE_DIR}/tests/render/window_click.sh $<TARGET_FILE:downtown>
-         WORKING_DIRECTORY ${CMAKE_SOURCE_DIR})
+add_test(NAME window:click COMMAND sh ${DT_RENDER_ROOT}/tests/render/window_click.sh $<TARGET_FILE:downtown>
+         WORKING_DIRECTORY ${DT_RENDER_ROOT})
 if(DT_SANITIZE)
   # The X and GL libraries under a window keep a few allocations to exit, in drivers they unload
   # first, so the leak checker can neither name nor suppress them; offscreen pictures stay checked.

@@ -25,10 +25,6 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// Deeper files are refused before anything walks them, so no walk (nor a dump into a message)
-// can run out of stack.
-constexpr std::size_t kMaxJsonDepth = 256;
-
 // "$schema" names the JSON Schema an editor checks the file against; the game reads nothing of it.
 constexpr std::string_view kSceneKeys[] = {"$schema", "scene", "settings", "assets", "templates", "objects"};
 constexpr std::string_view kObjectKeys[] = {"id",    "name",     "tag",   "layer",      "active",
@@ -101,7 +97,8 @@ std::string reasonOf(const Json::exception& ex)
     if (auto b = w.find("] "); b != std::string::npos) w.erase(0, b + 2);
     if (w.rfind("parse error", 0) == 0)
         if (auto c = w.find(": "); c != std::string::npos) w.erase(0, c + 2);
-    return w;
+    // The library quotes the token it stopped at, which may be a number 200 KB long.
+    return textExcerpt(w, 2 * kExcerptLength);
 }
 
 // Builds the document while it reads, to report keys written twice (the plain parser keeps the
@@ -289,7 +286,7 @@ bool ObjectBuilder::readVec3(const Json& desc, const char* key, const std::strin
     auto it = desc.find(key);
     if (it == desc.end()) return false;
     if (codec::readVec3(out, *it)) return true;
-    sink_.add(child(where, key), "expected three finite numbers [x, y, z], got " + it->dump());
+    sink_.add(child(where, key), "expected three finite numbers [x, y, z], got " + jsonExcerpt(*it));
     return false;
 }
 
@@ -425,6 +422,8 @@ public:
     }
 
     void setInner(const ObjectsById* inner) { inner_ = inner; }
+    // Where the ids of the templates that fields name go, while a template is checked.
+    void setTemplatesNamed(std::set<std::string, std::less<>>* named) { named_ = named; }
 
     GameObject* findObject(std::string_view id) override
     {
@@ -433,7 +432,12 @@ public:
         auto it = objects_.find(id);
         return it == objects_.end() ? nullptr : it->second;
     }
-    TemplateRef findTemplate(std::string_view id) override { return scene_.findTemplate(id); }
+    TemplateRef findTemplate(std::string_view id) override
+    {
+        TemplateRef t = scene_.findTemplate(id);
+        if (t && named_) named_->insert(t->id);
+        return t;
+    }
     ClipRef findClip(std::string_view name) override { return scene_.findClip(name); }
     SpriteRef findSprite(std::string_view name) override { return scene_.findSprite(name); }
     const Registry& registry() override { return app_.registry(); }
@@ -458,6 +462,7 @@ private:
     const IdTable& ids_;
     const ObjectsById& objects_;
     const ObjectsById* inner_ = nullptr;
+    std::set<std::string, std::less<>>* named_ = nullptr;
 };
 
 // Fields of a run-time copy: ids inside the template name the new copies, other ids whatever the
@@ -665,7 +670,7 @@ void SceneReader::read(const Json& doc)
             if (!id->is_string() || ids_.find(id->get<std::string>()) == ids_.end() ||
                 ids_.find(id->get<std::string>())->second.where != where)
                 continue;   // refused above
-            auto made = std::make_shared<Template>(Template{id->get<std::string>(), t, sink_.file(), where, scene_.clips, scene_.sprites});
+            auto made = std::make_shared<Template>(Template{id->get<std::string>(), t, sink_.file(), where, scene_.clips, scene_.sprites, {}});
             scene_.templates[made->id] = made;
             usable.emplace_back(made, i);
         }
@@ -692,7 +697,9 @@ void SceneReader::read(const Json& doc)
         ObjectsById inner;
         for (const auto& [id, o] : tb.ids()) inner.emplace(id, o);
         ctx.setInner(&inner);
+        ctx.setTemplatesNamed(&t->templatesNamed);
         tb.loadFields(ctx, true);
+        ctx.setTemplatesNamed(nullptr);
         ctx.setInner(nullptr);
     }
 }
@@ -843,10 +850,56 @@ void installSceneLoader(App& app)
     app.templateBuilder = buildTemplate;
 }
 
+std::vector<LoadProblem> templateCycles(const Scene& scene)
+{
+    // Templates in file order, so that a cycle is reported at the first of its templates.
+    std::vector<const Template*> order;
+    for (const auto& [id, t] : scene.templates) order.push_back(t.get());
+    std::sort(order.begin(), order.end(), [](const Template* a, const Template* b) {
+        return std::stoul(a->where.substr(a->where.rfind('/') + 1)) < std::stoul(b->where.substr(b->where.rfind('/') + 1));
+    });
+    std::vector<LoadProblem> problems;
+    std::set<std::string, std::less<>> inReportedCycle;
+    for (const Template* start : order) {
+        if (inReportedCycle.count(start->id)) continue;
+        // Breadth first from the start, so that the path back to it is a shortest one.
+        std::map<std::string, std::string, std::less<>> cameFrom;
+        std::vector<std::string> queue{start->id};
+        bool found = false;
+        std::string last;
+        for (std::size_t i = 0; i < queue.size() && !found; ++i) {
+            const TemplateRef t = scene.findTemplate(queue[i]);
+            if (!t) continue;
+            for (const std::string& next : t->templatesNamed) {
+                if (next == start->id) {
+                    found = true;
+                    last = queue[i];
+                    break;
+                }
+                if (cameFrom.emplace(next, queue[i]).second) queue.push_back(next);
+            }
+        }
+        if (!found) continue;
+        std::vector<std::string> path{start->id};
+        for (std::string at = last; at != start->id; at = cameFrom[at]) path.push_back(at);
+        std::string chain = inQuotes(start->id);
+        for (auto it = path.rbegin(); it != path.rend(); ++it) {
+            chain += " -> " + inQuotes(*it);
+            inReportedCycle.insert(*it);
+        }
+        problems.push_back({start->file, start->where,
+                            "the template spawns itself (" + chain + "): every copy can make another, without end"});
+    }
+    return problems;
+}
+
 std::vector<LoadProblem> checkSceneFile(const std::shared_ptr<const Registry>& registry, const std::string& path)
 {
     App scratch(registry);
-    return loadSceneFile(scratch, path, 0).problems;
+    SceneLoadResult r = loadSceneFile(scratch, path, 0);
+    if (r.scene)
+        for (auto& p : templateCycles(*r.scene)) r.problems.push_back(std::move(p));
+    return r.problems;
 }
 
 } // namespace dt

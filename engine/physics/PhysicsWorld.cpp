@@ -168,7 +168,7 @@ PhysicsSettings PhysicsSettings::read(const Json& sceneSettings, const Report& r
         if (it.key() == "gravity") {
             Vec3 g;
             if (codec::readVec3(g, *it) && finiteVec(g)) s.gravity = g;
-            else report(where, "expected three finite numbers [x, y, z], got " + it->dump());
+            else report(where, "expected three finite numbers [x, y, z], got " + jsonExcerpt(*it));
         } else if (it.key() == "castsHitTriggers") {
             if (it->is_boolean()) s.castsHitTriggers = it->get<bool>();
             else report(where, "expected a bool, got " + codec::jsonTypeName(*it));

@@ -11,7 +11,7 @@
 #include "game/level/GameManager.h"
 #include "game/vehicles/PlaneScript.h"
 #include "platform/ChaseCameras.h"
-#include "platform/Services.h"
+#include "engine/Services.h"
 
 namespace dt {
 

@@ -7,7 +7,7 @@
 #include "platform/ChaseCameras.h"
 #include "platform/FlightModel.h"
 #include "platform/Hovercraft.h"
-#include "platform/Services.h"
+#include "engine/Services.h"
 #include "tests/game/vehicles/LevelFixture.h"
 
 #include <cmath>
