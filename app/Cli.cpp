@@ -23,7 +23,7 @@ namespace fs = std::filesystem;
 constexpr const char* kUsage =
     "usage: downtown play [--build FILE] [--scene N|FILE] [--script FILE] [--seconds S] [--fps N]\n"
     "                     [--seed N] [--prefs FILE | --fresh] [--trace] [--screen WxH]\n"
-    "                     [--window] [--debug-draw] [--summary] [--log FILE]\n"
+    "                     [--window] [--record FILE] [--debug-draw] [--summary] [--log FILE]\n"
     "       downtown shot [--build FILE] [--scene N|FILE] [--script FILE] --at T --out FILE.png\n"
     "                     [--size WxH] [--seed N] [--prefs FILE] [--debug-draw]\n"
     "       downtown check [--build FILE] FILE...\n"
@@ -48,6 +48,8 @@ constexpr const char* kHelp =
     "  --screen WxH      the screen size in pixels (default 1920x1080)\n"
     "  --window          play in a window, with keyboard, mouse and touch; the frames are the same\n"
     "                    fixed frames as headless (--fps), whatever the display's rate\n"
+    "  --record FILE     with --window: write what you play (keys, clicks, taps, swipes, the stick) as\n"
+    "                    a script that `play --script FILE --fresh` replays headless; plays fresh\n"
     "  --debug-draw      draw trigger volumes too\n"
     "  --summary         end with what the run did: a line a level played (won or lost, its time, its\n"
     "                    failed checks), then the totals; the game's own lines are left out (see\n"
@@ -189,6 +191,7 @@ int runCli(const std::vector<std::string>& args, std::ostream& out, std::ostream
     playCmd->add_flag("--debug-draw", po.debugDraw);
     playCmd->add_flag("--summary", po.summary);
     auto* logOpt = playCmd->add_option("--log", po.logFile);
+    auto* recordOpt = playCmd->add_option("--record", po.recordFile);
 
     ShotOptions so;
     std::string shotAt, shotSize, shotSeed, shotPrefs;
@@ -220,6 +223,14 @@ int runCli(const std::vector<std::string>& args, std::ostream& out, std::ostream
             readPlayValues(po, seconds, fps, seed, screen);
             po.buildListGiven = buildOpt->count() > 0;
             if (logOpt->count() > 0 && po.logFile.empty()) throw UsageError{"--log: expected a file name"};
+            if (recordOpt->count() > 0) {
+                if (po.recordFile.empty()) throw UsageError{"--record: expected a file name"};
+                if (!po.window) throw UsageError{"--record writes what a person plays in the window: use it with --window"};
+                if (!po.script.empty()) throw UsageError{"--record records a person's inputs, not a script's: leave out --script"};
+                if (!prefs.empty() || prefsOpt->count() > 0) throw UsageError{"--record plays from a fresh install, so that its replay starts the same: leave out --prefs"};
+                // A replay must start from the same settings as the recording.
+                po.fresh = true;
+            }
             if (!prefs.empty()) po.prefsPath = prefs;
             else if (prefsOpt->count() > 0) throw UsageError{"--prefs: expected a file name"};
             po.progress = po.summary && isatty(STDERR_FILENO);

@@ -1,6 +1,7 @@
 #include "app/Run.h"
 
 #include "app/ComponentList.h"
+#include "app/InputRecorder.h"
 #include "app/RenderModule.h"
 #include "app/RunSummary.h"
 #include "platform/Gestures.h"
@@ -277,6 +278,16 @@ int play(const PlayOptions& options, std::ostream& out, std::ostream& err)
 {
     std::unique_ptr<GameWindow> window;
     App* playing = nullptr;
+    std::ofstream recordFile;
+    std::unique_ptr<InputRecorder> recorder;
+    if (!options.recordFile.empty()) {
+        recordFile.open(options.recordFile, std::ios::binary | std::ios::trunc);
+        if (!recordFile) {
+            err << "error: " << options.recordFile << ": cannot write the recording (" << std::strerror(errno) << ")\n";
+            return 2;
+        }
+        recorder = std::make_unique<InputRecorder>(recordFile, err, options.recordFile);
+    }
     auto fps = [&]() -> std::optional<int> {
         if (!options.window) return options.fps;
         std::string error;
@@ -284,9 +295,20 @@ int play(const PlayOptions& options, std::ostream& out, std::ostream& err)
         WindowOptions wo;
         wo.draw.debugDraw = options.debugDraw;
         wo.draw.screenTextures = screenTextures;
-        wo.onSwipe = [&playing](const std::string& direction) {
-            if (playing) Gestures::of(*playing).swipe(direction);
+        wo.onSwipe = [&playing, &recorder](const std::string& direction) {
+            if (!playing) return;
+            if (recorder) recorder->swipe(*playing, direction);
+            Gestures::of(*playing).swipe(direction);
         };
+        if (recorder) {
+            InputRecorder* r = recorder.get();
+            wo.heard.key = [r, &playing](const std::string& k, bool down) { r->key(*playing, k, down); };
+            wo.heard.button = [r, &playing](const std::string& b) { r->button(*playing, b); };
+            wo.heard.press = [r, &playing](GameObject& o) { r->press(*playing, o); };
+            wo.heard.release = [r, &playing](GameObject& o) { r->release(*playing, o); };
+            wo.heard.click = [r, &playing](GameObject& o) { r->click(*playing, o); };
+            wo.heard.tap = [r, &playing](GameObject& o) { r->tap(*playing, o); };
+        }
         if (api) window = api->openWindow(wo, error);
         if (!window) {
             renderFailure(err, error);
@@ -299,6 +321,7 @@ int play(const PlayOptions& options, std::ostream& out, std::ostream& err)
     if (!session) return opened;
     App& game = *session->game;
     playing = &game;
+    if (recorder) recorder->begin(game.options().seed, options.scene.empty() ? "0" : options.scene);
     std::optional<RunSummary> summary;
     if (options.summary) {
         summary.emplace(options.progress ? &err : nullptr);
@@ -320,8 +343,21 @@ int play(const PlayOptions& options, std::ostream& out, std::ostream& err)
                 pacer.waitForNext(played);
                 continue;
             }
-            for (int i = 0; i < due && running(*session); ++i, ++played) step();
+            for (int i = 0; i < due && running(*session); ++i, ++played) {
+                if (recorder) recorder->axes(game);
+                step();
+            }
             window->present(game);
+        }
+        if (recorder) {
+            recorder->end(game);
+            recordFile.close();
+            if (!recordFile) {
+                err << "error: " << options.recordFile << ": the recording could not be written whole\n";
+                return 2;
+            }
+            err << "downtown: recorded " << options.recordFile << (recorder->refused() ? " (with inputs it could not record: see the warnings)" : "")
+                << "\n";
         }
     }
     const int status = finishSession(*session);

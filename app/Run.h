@@ -34,6 +34,7 @@ struct PlayOptions {
     bool window = false;      // "--window": play in a window, at the same fixed frames as headless
     bool debugDraw = false;   // draw trigger volumes too
     bool summary = false;     // "--summary": what the run did, at its end
+    std::string recordFile;   // "--record": the window's inputs written as a script
     std::string logFile;      // "--log": where the game's output goes; "" for the standard output, or
                               // nowhere with --summary
     bool progress = false;    // the level being played on one updating line (a terminal)

@@ -150,6 +150,26 @@ void applyClick(const Action& a, ScriptRun& r)
     button->click();
 }
 
+// A touch held on a button (its press bindings) and let go (its release bindings); a whole tap
+// on a button is a click.
+void applyPress(const Action& a, ScriptRun& r)
+{
+    GameObject* o = r.object(a, a.target);
+    if (!o) return;
+    auto* button = o->getComponent<Button>();
+    if (!button) return r.fail(a, "object " + inQuotes(a.target) + " has no Button");
+    button->press();
+}
+
+void applyRelease(const Action& a, ScriptRun& r)
+{
+    GameObject* o = r.object(a, a.target);
+    if (!o) return;
+    auto* button = o->getComponent<Button>();
+    if (!button) return r.fail(a, "object " + inQuotes(a.target) + " has no Button");
+    button->release();
+}
+
 void applyWalk(const Action& a, ScriptRun& r)
 {
     if (GameObject* o = r.object(a, a.target)) r.walkTo(o);
@@ -379,6 +399,8 @@ constexpr ActionKind kActions[] = {
     {"button", "button NAME", parseButton, applyButton},
     {"key", "key KEY [down|up]", parseKey, applyKey},
     {"click", "click ID", parseOneObject, applyClick},
+    {"press", "press ID", parseOneObject, applyPress},
+    {"release", "release ID", parseOneObject, applyRelease},
     {"tap", "tap ID", parseOneObject, applyTap},
     {"swipe", "swipe Left|Right|Up|Down", parseSwipe, applySwipe},
     {"ads", "ads NETWORK interstitial|rewarded ready|empty|finish|skip|fail", parseAds, applyAds},

@@ -29,3 +29,9 @@ if(NOT DT_SANITIZE)
                    ${CMAKE_SOURCE_DIR}/scenes/playthroughs/level1_win.play
            WORKING_DIRECTORY ${CMAKE_SOURCE_DIR})
 endif()
+
+# A person's play in a real window, recorded as a script and replayed headless.
+if(NOT DT_SANITIZE)
+  add_test(NAME window:record COMMAND sh ${CMAKE_SOURCE_DIR}/tests/render/window_record.sh $<TARGET_FILE:downtown>
+           WORKING_DIRECTORY ${CMAKE_SOURCE_DIR})
+endif()

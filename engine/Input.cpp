@@ -30,6 +30,13 @@ float Input::joystickAxis(std::string_view axis) const
     return std::clamp(sum, -1.0f, 1.0f);
 }
 
+std::vector<std::string> Input::axisNames() const
+{
+    std::vector<std::string> names;
+    for (const auto& [name, values] : axes_) names.push_back(name);
+    return names;
+}
+
 bool Input::joystickButton(std::string_view button) const
 {
     return buttonsHeld_.count(button) > 0 || buttonsDown_.count(button) > 0;

@@ -6,6 +6,7 @@
 #include <set>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace dt {
 
@@ -29,6 +30,9 @@ public:
     float joystickAxis(std::string_view axis) const;
     bool joystickButton(std::string_view button) const;       // held
     bool joystickButtonDown(std::string_view button) const;   // pressed in this frame
+
+    // Every axis any source has set, in name order.
+    std::vector<std::string> axisNames() const;
 
     // Whether this source alone holds the key (a window maps only its own keys to the stick).
     bool sourceHoldsKey(std::string_view key, InputSource source) const;

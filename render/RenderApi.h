@@ -12,6 +12,7 @@
 namespace dt {
 
 class App;
+class GameObject;
 
 // A render texture the game's GUI draws over the frame: what the camera rendering into `texture`
 // sees, shown in a rectangle of the game's screen (pixels, origin top left, y down).
@@ -47,6 +48,14 @@ struct WindowOptions {
     DrawOptions draw;
     // A touch dragged across the window: "Left", "Right", "Up" or "Down".
     std::function<void(const std::string& direction)> onSwipe;
+    // What the person did, as the window hands it to the game, for a recording of the run. Each is
+    // told just before the game takes it; any may be empty.
+    struct Heard {
+        std::function<void(const std::string& key, bool down)> key;
+        std::function<void(const std::string& button)> button;   // a virtual joystick button pressed
+        std::function<void(GameObject& button)> press, release, click;
+        std::function<void(GameObject& touched)> tap;
+    } heard;
 };
 
 // A window that shows an app and feeds it the player's keyboard, mouse and touches.
@@ -69,7 +78,7 @@ struct RenderApi {
     bool (*writePng)(const std::string& file, const Picture& picture, std::string& error);
 };
 
-inline constexpr int kRenderApiVersion = 1;
+inline constexpr int kRenderApiVersion = 2;
 inline constexpr const char* kRenderApiSymbol = "dt_render_api";
 
 } // namespace dt

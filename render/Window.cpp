@@ -117,13 +117,20 @@ public:
             case SDL_KEYDOWN:
                 if (e.key.repeat) break;
                 if (const std::string k = keyName(e.key.keysym.sym); !k.empty()) {
+                    if (heard().key) heard().key(k, true);
                     in.keyDown(k, InputSource::Keyboard);
                     // A tap of Space shorter than a frame still jumps.
-                    if (k == "Space") in.pressButton("Jump");
+                    if (k == "Space") {
+                        if (heard().button) heard().button("Jump");
+                        in.pressButton("Jump");
+                    }
                 }
                 break;
             case SDL_KEYUP:
-                if (const std::string k = keyName(e.key.keysym.sym); !k.empty()) in.keyUp(k, InputSource::Keyboard);
+                if (const std::string k = keyName(e.key.keysym.sym); !k.empty()) {
+                    if (heard().key) heard().key(k, false);
+                    in.keyUp(k, InputSource::Keyboard);
+                }
                 break;
             case SDL_MOUSEBUTTONDOWN:
                 if (e.button.button == SDL_BUTTON_LEFT) pointerDown(app, e.button.x, e.button.y);
@@ -157,6 +164,8 @@ public:
     }
 
 private:
+    const WindowOptions::Heard& heard() const { return options_.heard; }
+
     // Window points to drawable pixels, origin bottom left.
     void toTarget(int x, int y, float& tx, float& ty, int& w, int& h) const
     {
@@ -177,6 +186,7 @@ private:
         const auto items = layoutUi(app, w, h);
         if (Button* b = buttonAt(items, tx, ty)) {
             pressedRef_ = Ref<Button>(b);
+            if (heard().press) heard().press(b->gameObject());
             b->press();
         }
     }
@@ -196,8 +206,12 @@ private:
         }
         if (Button* b = pressedRef_.get()) {
             const auto items = layoutUi(app, w, h);
+            if (heard().release) heard().release(b->gameObject());
             b->release();
-            if (buttonAt(items, tx, ty) == b) b->click();
+            if (buttonAt(items, tx, ty) == b) {
+                if (heard().click) heard().click(b->gameObject());
+                b->click();
+            }
             pressedRef_ = {};
             return;
         }
@@ -219,7 +233,10 @@ private:
         Vec4 nearPoint = inverse * Vec4(nx, ny, -1, 1), farPoint = inverse * Vec4(nx, ny, 1, 1);
         const Vec3 a = Vec3(nearPoint) / nearPoint.w, b = Vec3(farPoint) / farPoint.w;
         RaycastHit hit;
-        if (physics::raycast(app, a, b - a, glm::length(b - a), hit) && hit.gameObject) physics::tap(*hit.gameObject);
+        if (physics::raycast(app, a, b - a, glm::length(b - a), hit) && hit.gameObject) {
+            if (heard().tap) heard().tap(*hit.gameObject);
+            physics::tap(*hit.gameObject);
+        }
     }
 
     WindowOptions options_;
