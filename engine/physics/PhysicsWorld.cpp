@@ -543,7 +543,10 @@ struct PhysicsWorld::Impl {
         }
         b.mass = comp.mass;
         b.freezeRotation = comp.freezeRotation;
-        int flags = rb.getCollisionFlags() & ~(btCollisionObject::CF_KINEMATIC_OBJECT | btCollisionObject::CF_STATIC_OBJECT);
+        int flags = rb.getCollisionFlags() & ~(btCollisionObject::CF_KINEMATIC_OBJECT | btCollisionObject::CF_STATIC_OBJECT |
+                                               btCollisionObject::CF_CUSTOM_MATERIAL_CALLBACK);
+        // Materials matter only where a dynamic body takes part.
+        if (!b.kinematic) flags |= btCollisionObject::CF_CUSTOM_MATERIAL_CALLBACK;
         if (b.kinematic) {
             rb.setCollisionFlags(flags | btCollisionObject::CF_KINEMATIC_OBJECT);
             rb.setMassProps(0.0f, btVector3(0, 0, 0));
@@ -690,19 +693,23 @@ struct PhysicsWorld::Impl {
 
     void prepareBodies(float step)
     {
-        for (auto& bp : bodies)
-            if (!bp->kinematic) prepareDynamic(*bp, step);
-        // Every teleport is known before any kinematic body is placed: one carried by a teleported
-        // body goes with it, as a teleport.
+        // A kinematic body carried by another body waits until every body has been seen, so that it
+        // goes with a teleported carrier as a teleport.
+        carried.clear();
         for (auto& bp : bodies) {
             BodyProxy& b = *bp;
-            if (!b.kinematic) continue;
+            if (!b.kinematic) {
+                prepareDynamic(b, step);
+                continue;
+            }
             const Transform& t = b.comp->gameObject().transform();
             if (!b.hasKinematicFrom || t.localPosition != b.expectP || t.localRotation != b.expectQ) b.teleportStep = stepNo;
+            if (t.parent()) carried.push_back(&b);
+            else prepareKinematic(b, step);
         }
-        for (auto& bp : bodies)
-            if (bp->kinematic) prepareKinematic(*bp, step);
+        for (BodyProxy* b : carried) prepareKinematic(*b, step);
     }
+    std::vector<BodyProxy*> carried;
 
     void prepareKinematic(BodyProxy& b, float step)
     {
@@ -1068,7 +1075,6 @@ struct PhysicsWorld::Impl {
         p->rb = std::make_unique<btRigidBody>(info);
         p->rb->setUserIndex(kTagBody);
         p->rb->setUserPointer(p.get());
-        p->rb->setCollisionFlags(p->rb->getCollisionFlags() | btCollisionObject::CF_CUSTOM_MATERIAL_CALLBACK);
         p->written = worldPose(b.gameObject());
         p->expectP = b.transform().localPosition;
         p->expectQ = b.transform().localRotation;
