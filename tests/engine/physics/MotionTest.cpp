@@ -96,6 +96,37 @@ TEST_F(MotionTest, AKinematicChildOfAMovingKinematicParentPushesWhatItMeets)
     EXPECT_GT(box->transform().position().x, 4.0f);
 }
 
+// A kinematic body's velocity is the game's: the step never writes it, a dynamic body made kinematic
+// loses the speed the step gave it, and made dynamic again it starts with what the game set since.
+TEST_F(MotionTest, AKinematicBodyKeepsTheVelocityTheGameGaveIt)
+{
+    struct Case {
+        bool setWhileKinematic;
+        float startsAt;
+    };
+    for (const Case& c : {Case{false, 0.0f}, Case{true, 3.0f}}) {
+        SCOPED_TRACE(c.setWhileKinematic);
+        makeApp(Json::object());
+        GameObject* ball = object("ball", {0, 5, 0});
+        Body* body = ball->addComponent<Body>();
+        body->useGravity = false;
+        body->velocity = Vec3(5, 0, 0);
+        collider<SphereCollider>(ball);
+        ball->addComponent<Mover>()->step = Vec3(0, 0, 0.1f);   // 5 m/s as a move while kinematic
+        step(5);
+        body->kinematic = true;
+        step(10);
+        EXPECT_EQ(body->velocity, Vec3(0.0f));   // moved by the engine, not set by the game
+        if (c.setWhileKinematic) body->velocity = Vec3(3, 0, 0);
+        step(2);
+        body->kinematic = false;
+        ball->getComponent<Mover>()->setEnabled(false);
+        step(1);
+        EXPECT_NEAR(body->velocity.x, c.startsAt, 1e-4f);
+        EXPECT_NEAR(body->velocity.z, 0.0f, 1e-4f);
+    }
+}
+
 TEST_F(MotionTest, ARestingBodyHearsATriggerSwitchedOnAroundItAndMovedAway)
 {
     floor();
