@@ -1058,6 +1058,8 @@ struct PhysicsWorld::Impl {
         c.proxy_ = nullptr;
         c.world_ = nullptr;
         if (!p) return;
+        // What rested on it falls.
+        if (p->objectInWorld && !p->body) wakeAround(*p->object);
         detachObject(*p);
         detachFromBody(*p);
         leaveBody(*p);

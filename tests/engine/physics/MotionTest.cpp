@@ -129,7 +129,7 @@ TEST_F(MotionTest, AKinematicBodyKeepsTheVelocityTheGameGaveIt)
 
 TEST_F(MotionTest, ARestingBodyHearsATriggerSwitchedOnAroundItAndMovedAway)
 {
-    floor();
+    GameObject* ground = floor();
     GameObject* box = crate({0, 0.5f, 0});
     GameObject* zone = object("zone", {0, 1, 0});
     auto* volume = collider<BoxCollider>(zone, true);
@@ -163,6 +163,13 @@ TEST_F(MotionTest, ARestingBodyHearsATriggerSwitchedOnAroundItAndMovedAway)
     step(5);
     EXPECT_EQ(zoneLog->entries.back().what, "exit");
     EXPECT_LT(glm::length(box->getComponent<Body>()->velocity), 0.01f);
+
+    // The ground under it switched off: it falls.
+    step(200);
+    const float resting = box->transform().position().y;
+    ground->getComponent<BoxCollider>()->setEnabled(false);
+    step(30);
+    EXPECT_LT(box->transform().position().y, resting - 1.0f);
 }
 
 TEST_F(MotionTest, AChildCollidersCollisionNamesTheBodysObject)
