@@ -18,7 +18,9 @@ struct LoadProblem {
     std::string file;
     std::string where;
     std::string reason;
-    // "file: where: reason"
+    // For a problem inside a prefab: the instances that brought it in, innermost first.
+    std::string via = {};
+    // "file: where: reason", then "(used by …)" for a problem inside a prefab
     std::string text() const;
 };
 
@@ -45,6 +47,14 @@ void installSceneLoader(App& app);
 
 // Loads a scene file into an app of its own, for `downtown check`, and returns every problem.
 std::vector<LoadProblem> checkSceneFile(const std::shared_ptr<const Registry>& registry, const std::string& path);
+
+// A prefab file is a JSON object with a "define" list; `check` tells it from a scene by that.
+bool isPrefabDocument(const Json& doc);
+
+// Checks a prefab file on its own: its form, the files it uses, and each prefab built as an
+// instance would be. Names that only a scene can give (objects outside the prefab, templates,
+// clips, sprites) are taken on trust here; the scenes that use the prefab check them.
+std::vector<LoadProblem> checkPrefabFile(const std::shared_ptr<const Registry>& registry, const std::string& path);
 
 // Strict JSON of a file from outside. A syntax error gives one problem at "line N, column M"; a key
 // written twice in one object gives a problem at its JSON pointer (the parse goes on). False when
