@@ -804,6 +804,8 @@ Json Expander::expand(const Json& desc, const PrefabFile& file, const std::strin
     if (auto id = copy.find("id"); id != copy.end() && id->is_string() && !id->get<std::string>().empty()) {
         if (id->get<std::string>().find(kIdSeparator) != std::string::npos)
             report(file, child(src, "id"), "an id cannot hold \"/\": it joins an instance's id to the ids inside it", via);
+        // Named as the prefab writes it, the same in every instance.
+        if (!prefix.empty() && !copy.contains("name")) copy["name"] = *id;
         *id = prefix + id->get<std::string>();
     }
     if (auto kids = copy.find("children"); kids != copy.end() && kids->is_array())
@@ -880,6 +882,7 @@ Json Expander::instance(const Json& desc, const PrefabFile& file, const std::str
     chain_.pop_back();
     root["id"] = rootId;
     if (!id.empty()) x_.origins[child(out, "id")] = {file.label, child(src, "id"), via};
+    if (!def->desc->contains("name")) root["name"] = id.empty() ? ownId : id;
 
     for (std::string_view key : kOverridableKeys)
         if (auto it = desc.find(key); it != desc.end()) {
@@ -979,6 +982,24 @@ void Expander::applyOverride(Json& root, const std::string& out, const std::stri
     list[index][field] = value;
     x_.origins[child(at, field)] = here;
     x_.scopes[child(at, field)] = t.scope;
+}
+
+// The scene's objects with their instances laid out; the scene's "prefabs" list is read here, its
+// problems going to `sink`.
+Json layOutScene(const Json& doc, const Json* objects, ProblemSink& sink, std::vector<LoadProblem>& problems, Expansion& x)
+{
+    PrefabLibrary library(problems);
+    PrefabFile self;
+    self.label = sink.file();
+    if (auto it = doc.find("prefabs"); it != doc.end()) library.use(self, *it, "/prefabs", fs::path(sink.file()).parent_path(), sink);
+    Expander expander(x, problems);
+    Json laidOut = Json::array();
+    if (objects)
+        for (std::size_t i = 0; i < objects->size(); ++i) {
+            const std::string where = child("/objects", i);
+            laidOut.push_back(expander.expand((*objects)[i], self, where, where, "", nullptr, ""));
+        }
+    return laidOut;
 }
 
 // ---- The scene file --------------------------------------------------------------------------
@@ -1150,20 +1171,8 @@ void SceneReader::read(const Json& doc)
 
     // Prefab instances are laid out as plain objects before anything else looks at them.
     std::vector<LoadProblem> dropped;
-    std::vector<LoadProblem>& problems = sink_.list() ? *sink_.list() : dropped;
-    PrefabLibrary library(problems);
-    PrefabFile self;
-    self.label = sink_.file();
-    if (auto it = doc.find("prefabs"); it != doc.end()) library.use(self, *it, "/prefabs", fs::path(sink_.file()).parent_path(), sink_);
-    Json laidOut = Json::array();
-    if (objects) {
-        Expander expander(expansion_, problems);
-        for (std::size_t i = 0; i < objects->size(); ++i) {
-            const std::string where = child("/objects", i);
-            laidOut.push_back(expander.expand((*objects)[i], self, where, where, "", nullptr, ""));
-        }
-        objects = &laidOut;
-    }
+    Json laidOut = layOutScene(doc, objects, sink_, sink_.list() ? *sink_.list() : dropped, expansion_);
+    if (objects) objects = &laidOut;
     sink_.setOrigins(&expansion_.origins);
 
     // Ids first: templates, then scene objects.
@@ -1370,6 +1379,19 @@ std::vector<LoadProblem> checkSceneFile(const std::shared_ptr<const Registry>& r
     return loadSceneFile(scratch, path, 0).problems;
 }
 
+bool readSceneLaidOut(const std::string& path, Json& out)
+{
+    std::string text, reason;
+    std::vector<LoadProblem> ignored;
+    if (!readTextFile(path, text, reason) || !parseJsonText(text, path, out, ignored)) return false;
+    auto objects = out.is_object() ? out.find("objects") : out.end();
+    if (objects == out.end() || !objects->is_array()) return true;
+    ProblemSink sink(path, &ignored);
+    Expansion x;
+    *objects = layOutScene(out, &*objects, sink, ignored, x);
+    return true;
+}
+
 bool isPrefabDocument(const Json& doc) { return doc.is_object() && doc.contains("define"); }
 
 namespace {
@@ -1383,6 +1405,7 @@ public:
     GameObject* findObject(std::string_view id) override
     {
         if (GameObject* o = findScoped(id, objects_)) return o;
+        outsiders_.emplace(id);
         return outside_.create(std::string(id));
     }
     TemplateRef findTemplate(std::string_view id) override
@@ -1394,12 +1417,19 @@ public:
     ClipRef findClip(std::string_view name) override { return std::make_shared<const AudioClip>(AudioClip{std::string(name), 1.0f}); }
     SpriteRef findSprite(std::string_view name) override { return std::make_shared<const Sprite>(Sprite{std::string(name)}); }
     const Registry& registry() override { return app_.registry(); }
-    void error(const std::string& where, const std::string& reason) override { sink_.add(where, reason); }
+    void error(const std::string& where, const std::string& reason) override
+    {
+        // What an object outside carries is the scene's to say, too.
+        static const std::string lead = "object \"";
+        if (reason.rfind(lead, 0) == 0 && outsiders_.count(reason.substr(lead.size(), reason.find('"', lead.size()) - lead.size()))) return;
+        sink_.add(where, reason);
+    }
 
 private:
     App& app_;
     ProblemSink& sink_;
     const ObjectsById& objects_;
+    std::set<std::string, std::less<>> outsiders_;
     ObjectSet outside_;
     std::map<std::string, std::shared_ptr<Template>> templates_;
 };

@@ -61,6 +61,11 @@ std::vector<LoadProblem> checkPrefabFile(const std::shared_ptr<const Registry>& 
 // the text could not be read as JSON at all.
 bool parseJsonText(std::string_view text, const std::string& fileLabel, Json& out, std::vector<LoadProblem>& problems);
 
+// A scene file's JSON with its prefab instances laid out as the objects they become, for what
+// reads a scene's ids without building it. False when the file cannot be read as JSON; other
+// problems are left for loading to report.
+bool readSceneLaidOut(const std::string& path, Json& out);
+
 // Reads a whole file; false with a reason ("no such file" …) when it cannot.
 bool readTextFile(const std::string& path, std::string& out, std::string& reason);
 

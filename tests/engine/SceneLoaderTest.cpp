@@ -378,6 +378,10 @@ TEST(SceneLoader, PrefabInstancesGetTheirOwnIdsOverridesAndReferences)
     EXPECT_EQ(mustFind(s, "g1/hand/finger")->parent(), hand1);
 
     // The instance's own keys and overrides; the prefab's values elsewhere.
+    // Names default to the id as the prefab writes it (the root: the instance's id).
+    EXPECT_EQ(arm1->name(), "arm");
+    EXPECT_EQ(mustFind(s, "g2/hand/finger")->name(), "finger");
+    EXPECT_EQ(hand2->name(), "hand");
     EXPECT_EQ(g1->name(), "Guard");
     EXPECT_EQ(g2->name(), "Sergeant");
     EXPECT_EQ(g2->tag(), "Respawn");
