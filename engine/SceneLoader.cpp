@@ -42,6 +42,11 @@ constexpr std::string_view kOverridableKeys[] = {"name", "tag", "layer", "active
 
 // Joins an instance's id to the ids inside it; no id may hold it otherwise.
 constexpr char kIdSeparator = '/';
+// Prefabs inside prefabs, and the objects they lay out, stop somewhere short of the stack and the
+// memory: ten prefabs of ten instances each would otherwise make ten billion objects. The largest
+// level lays out well under a thousand.
+constexpr std::size_t kMaxPrefabDepth = 32;
+constexpr std::size_t kMaxLaidOutObjects = 20000;
 constexpr std::string_view kObjectKeys[] = {"id",    "name",     "tag",   "layer",      "active",
                                             "position", "rotation", "scale", "components", "children"};
 
@@ -790,6 +795,8 @@ private:
     Expansion& x_;
     std::vector<LoadProblem>& problems_;
     std::vector<std::string> chain_;   // "file (prefab)" of each instance being laid out
+    std::size_t objects_ = 0;
+    bool tooMany_ = false;
 };
 
 Json Expander::expand(const Json& desc, const PrefabFile& file, const std::string& src, const std::string& out, const std::string& prefix,
@@ -798,6 +805,15 @@ Json Expander::expand(const Json& desc, const PrefabFile& file, const std::strin
     x_.origins[out] = {file.label, src, via};
     x_.scopes[out] = scope;
     if (!desc.is_object()) return desc;   // reported when it is built
+    if (static_cast<std::size_t>(std::count(out.begin(), out.end(), '/')) > 2 * kMaxJsonDepth) {
+        report(file, src, fmt::format("the prefab instances nest objects deeper than {} levels", kMaxJsonDepth), via);
+        return Json::object();
+    }
+    if (++objects_ > kMaxLaidOutObjects) {
+        if (!tooMany_) report(file, src, fmt::format("the prefab instances lay out more than {} objects", kMaxLaidOutObjects), via);
+        tooMany_ = true;
+        return Json::object();
+    }
     if (desc.contains("prefab")) return instance(desc, file, src, out, prefix, scope, via);
 
     Json copy = desc;
@@ -867,6 +883,10 @@ Json Expander::instance(const Json& desc, const PrefabFile& file, const std::str
         std::string chain;
         for (auto it = circle; it != chain_.end(); ++it) chain += *it + " → ";
         report(file, child(src, "prefab"), "prefab " + inQuotes(prefab) + " contains itself: " + chain + link, via);
+        return stand;
+    }
+    if (chain_.size() >= kMaxPrefabDepth) {
+        report(file, child(src, "prefab"), fmt::format("prefabs nested deeper than {} instances", kMaxPrefabDepth), via);
         return stand;
     }
     if (!idOk && !keepIds) return stand;

@@ -441,6 +441,23 @@ struct PrefabCase {
     std::string via;      // a part of the instances that used it, "" for none (DIR for the folder)
 };
 
+// A prefab of ten instances of another.
+std::string tenfold(const std::string& id, const std::string& of)
+{
+    std::string kids;
+    for (int i = 0; i < 10; ++i) kids += (i ? ", " : "") + std::string(R"({"id": ")") + std::to_string(i) + R"(", "prefab": ")" + of + "\"}";
+    return R"({"id": ")" + id + R"(", "children": [)" + kids + "]}";
+}
+
+// Prefabs n0 … n(count-1), each holding an instance of the next.
+std::string chainOf(int count)
+{
+    std::string defs;
+    for (int i = 0; i + 1 < count; ++i)
+        defs += "{\"id\": \"n" + std::to_string(i) + "\", \"children\": [{\"id\": \"x\", \"prefab\": \"n" + std::to_string(i + 1) + "\"}]}, ";
+    return "{\"define\": [" + defs + "{\"id\": \"n" + std::to_string(count - 1) + "\"}]}";
+}
+
 TEST(SceneLoader, PrefabProblemsNameTheFileThePlaceAndTheInstance)
 {
     const std::string uses = R"({"prefabs": ["p.json"], "objects": [)";
@@ -493,6 +510,13 @@ TEST(SceneLoader, PrefabProblemsNameTheFileThePlaceAndTheInstance)
          "s.json", "/objects/0/overrides/+Nope", "unknown component type \"Nope\"", ""},
         {"kept ids clash", {{"s.json", uses + R"({"prefab": "guard", "keepIds": true}, {"id": "b", "prefab": "guard", "keepIds": true}]})"}, {"p.json", guard}},
          "p.json", "/define/0/children/0/id", "duplicate id \"arm\" (first at DIR/p.json: /define/0/children/0)", "\"b\" at DIR/s.json: /objects/1"},
+        {"instances that would make a hundred thousand objects",
+         {{"s.json", uses + R"({"id": "a", "prefab": "p5"}]})"},
+          {"p.json", R"({"define": [{"id": "p0"}, )" + tenfold("p1", "p0") + ", " + tenfold("p2", "p1") + ", " + tenfold("p3", "p2") + ", " +
+                         tenfold("p4", "p3") + ", " + tenfold("p5", "p4") + "]}"}},
+         "p.json", "/define/1/children/9", "lay out more than 20000 objects", "\"a/0/8/9/9\" at DIR/p.json: /define/2/children/9"},
+        {"prefabs nested too deep", {{"s.json", uses + R"({"id": "a", "prefab": "n0"}]})"}, {"p.json", chainOf(40)}},
+         "p.json", "/define/31/children/0/prefab", "prefabs nested deeper than 32 instances", "\"a/x/x"},
         {"scene id that an instance's id takes", {{"s.json", uses + R"({"id": "a", "prefab": "guard"}, {"id": "a"}]})"}, {"p.json", guard}},
          "s.json", "/objects/1/id", "duplicate id \"a\" (first at /objects/0)", ""},
     };
