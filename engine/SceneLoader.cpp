@@ -79,6 +79,15 @@ std::string token(std::string_view key)
 std::string child(const std::string& where, std::string_view key) { return where + "/" + token(key); }
 std::string child(const std::string& where, std::size_t index) { return where + "/" + std::to_string(index); }
 
+// Reports each key of `desc` that is not one of `known`, "of" what (" of an object", or "").
+template <std::size_t N, class Report>
+void refuseUnknownKeys(const Json& desc, const std::string& where, const std::string_view (&known)[N], const char* of, Report report)
+{
+    for (auto it = desc.begin(); it != desc.end(); ++it)
+        if (!isOneOf(it.key(), known))
+            report(child(where, it.key()), "unknown key " + inQuotes(it.key()) + of + " (known: " + listOf(known) + ")");
+}
+
 
 // Where a part of a scene with its prefab instances laid out was written: the file, the place in
 // it, and the instances that brought it in.
@@ -423,9 +432,7 @@ GameObject* ObjectBuilder::build(const Json& desc, const std::string& where, Gam
         sink_.add(where, "expected an object description {…}, got " + codec::jsonTypeName(desc));
         return nullptr;
     }
-    for (auto it = desc.begin(); it != desc.end(); ++it)
-        if (!isOneOf(it.key(), kObjectKeys))
-            sink_.add(child(where, it.key()), "unknown key " + inQuotes(it.key()) + " of an object (known: " + listOf(kObjectKeys) + ")");
+    refuseUnknownKeys(desc, where, kObjectKeys, " of an object", [this](std::string at, std::string reason) { sink_.add(std::move(at), std::move(reason)); });
 
     // The id itself was checked before any object was made.
     auto idAt = desc.find("id");
@@ -739,9 +746,7 @@ PrefabFile* PrefabLibrary::read(const std::string& label, const std::string& key
             sink.add("", "expected a prefab file {\"define\": […]}, got " + codec::jsonTypeName(doc));
             return;
         }
-        for (auto it = doc.begin(); it != doc.end(); ++it)
-            if (!isOneOf(it.key(), kPrefabFileKeys))
-                sink.add(child("", it.key()), "unknown key " + inQuotes(it.key()) + " (known: " + listOf(kPrefabFileKeys) + ")");
+        refuseUnknownKeys(doc, "", kPrefabFileKeys, "", [&sink](std::string at, std::string reason) { sink.add(std::move(at), std::move(reason)); });
         if (auto it = doc.find("prefabs"); it != doc.end()) use(f, *it, "/prefabs", fs::path(label).parent_path(), sink);
         auto define = doc.find("define");
         if (define == doc.end()) return sink.add("", "a prefab file needs a \"define\" list of prefabs");
@@ -833,9 +838,8 @@ Json Expander::expand(const Json& desc, const PrefabFile& file, const std::strin
 Json Expander::instance(const Json& desc, const PrefabFile& file, const std::string& src, const std::string& out, const std::string& prefix,
                         const Scope* scope, const std::string& via)
 {
-    for (auto it = desc.begin(); it != desc.end(); ++it)
-        if (!isOneOf(it.key(), kInstanceKeys))
-            report(file, child(src, it.key()), "unknown key " + inQuotes(it.key()) + " of a prefab instance (known: " + listOf(kInstanceKeys) + ")", via);
+    refuseUnknownKeys(desc, src, kInstanceKeys, " of a prefab instance",
+                      [&](const std::string& at, std::string reason) { report(file, at, std::move(reason), via); });
 
     bool keepIds = false;
     if (auto it = desc.find("keepIds"); it != desc.end()) {
@@ -1174,9 +1178,7 @@ void SceneReader::read(const Json& doc)
         sink_.add("", "expected the scene as an object {\"scene\": …, \"objects\": […]}, got " + codec::jsonTypeName(doc));
         return;
     }
-    for (auto it = doc.begin(); it != doc.end(); ++it)
-        if (!isOneOf(it.key(), kSceneKeys))
-            sink_.add(child("", it.key()), "unknown key " + inQuotes(it.key()) + " (known: " + listOf(kSceneKeys) + ")");
+    refuseUnknownKeys(doc, "", kSceneKeys, "", [this](std::string at, std::string reason) { sink_.add(std::move(at), std::move(reason)); });
 
     scene_.name = fs::path(sink_.file()).stem().string();
     if (auto it = doc.find("scene"); it != doc.end()) {
