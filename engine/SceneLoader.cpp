@@ -712,6 +712,10 @@ void PrefabLibrary::use(PrefabFile& user, const Json& list, const std::string& w
                 continue;
             }
         }
+        if (std::find(user.uses.begin(), user.uses.end(), f) != user.uses.end()) {
+            sink.add(at, "the prefab file " + inQuotes(name) + " is listed twice");
+            continue;
+        }
         user.broken = user.broken || f->broken;
         for (const auto& [id, def] : f->own)
             if (auto [first, fresh] = given.emplace(id, f->label); !fresh)
@@ -757,6 +761,8 @@ PrefabFile* PrefabLibrary::read(const std::string& label, const std::string& key
             auto id = d.is_object() ? d.find("id") : d.end();
             if (!d.is_object()) sink.add(where, "expected a prefab description {\"id\": …}, got " + codec::jsonTypeName(d));
             else if (id == d.end()) sink.add(where, "a prefab needs an \"id\"");
+            else if (d.contains("prefab"))
+                sink.add(child(where, "prefab"), "a prefab cannot be an instance itself; an instance can be one of its children");
             else if (!id->is_string()) sink.add(child(where, "id"), "expected an id string, got " + codec::jsonTypeName(*id));
             else if (id->get<std::string>().empty()) sink.add(child(where, "id"), "an id cannot be empty");
             else if (id->get<std::string>().find_first_of("/#") != std::string::npos)
