@@ -499,7 +499,7 @@ TEST(SceneLoader, PrefabProblemsNameTheFileThePlaceAndTheInstance)
         {"prefab that is an instance", {{"s.json", R"({"prefabs": ["p.json"]})"}, {"p.json", R"({"define": [{"id": "g"}, {"id": "h", "prefab": "g"}]})"}},
          "p.json", "/define/1/prefab", "a prefab cannot be an instance itself", ""},
         {"unknown key of a prefab file", {{"s.json", R"({"prefabs": ["p.json"]})"}, {"p.json", R"({"define": [], "objects": []})"}},
-         "p.json", "/objects", "unknown key \"objects\" (known: prefabs, define)", ""},
+         "p.json", "/objects", "unknown key \"objects\" (known: $schema, prefabs, define)", ""},
         {"override of a missing object", {{"s.json", uses + R"({"id": "a", "prefab": "guard", "overrides": {"leg/active": false}}]})"}, {"p.json", guard}},
          "s.json", "/objects/0/overrides/leg~1active", "prefab \"guard\" has no object \"leg\"", ""},
         {"override of a missing component", {{"s.json", uses + R"({"id": "a", "prefab": "guard", "overrides": {"arm/Gauge.level": 2}}]})"}, {"p.json", guard}},
