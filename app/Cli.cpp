@@ -60,7 +60,8 @@ constexpr const char* kHelp =
     "  --at T            the moment, in seconds\n"
     "  --out FILE.png    the picture to write\n"
     "  --size WxH        the picture's size in pixels (default 1280x720)\n"
-    "check       loads scene files (.json), build lists (build.json) and scenario scripts (.play),\n"
+    "check       loads scene files (.json), prefab files (.json with \"define\"), build lists\n"
+    "            (build.json) and scenario scripts (.play),\n"
     "            reports every problem, and exits 1 if there is any\n"
     "  --build FILE      the build list that scripts start from (default scenes/build.json)\n"
     "components  prints the component reference (docs/components.md)\n"
@@ -80,14 +81,19 @@ int usageError(std::ostream& err, const std::string& message)
     return 2;
 }
 
-bool isBuildList(const std::string& file)
+enum class JsonKind { Scene, BuildList, Prefabs };
+
+// Told by the file's shape; a file that cannot be read is checked as a scene, which says why.
+JsonKind jsonKindOf(const std::string& file)
 {
-    if (fs::path(file).filename() == "build.json") return true;
+    if (fs::path(file).filename() == "build.json") return JsonKind::BuildList;
     std::string text, reason;
-    if (!readTextFile(file, text, reason)) return false;
+    if (!readTextFile(file, text, reason)) return JsonKind::Scene;
     Json doc;
     std::vector<LoadProblem> ignored;
-    return parseJsonText(text, file, doc, ignored) && doc.is_array();
+    if (!parseJsonText(text, file, doc, ignored)) return JsonKind::Scene;
+    if (doc.is_array()) return JsonKind::BuildList;
+    return isPrefabDocument(doc) ? JsonKind::Prefabs : JsonKind::Scene;
 }
 
 std::vector<LoadProblem> checkFile(const std::string& file, const std::string& buildList, bool buildListGiven,
@@ -102,8 +108,11 @@ std::vector<LoadProblem> checkFile(const std::string& file, const std::string& b
         options.buildListGiven = buildListGiven;
         planRun(options, registry, problems);
     } else if (ext == ".json") {
-        if (isBuildList(file)) loadBuildList(file, problems);
-        else problems = checkSceneFile(registry, file);
+        switch (jsonKindOf(file)) {
+        case JsonKind::BuildList: loadBuildList(file, problems); break;
+        case JsonKind::Prefabs: problems = checkPrefabFile(registry, file); break;
+        case JsonKind::Scene: problems = checkSceneFile(registry, file); break;
+        }
     } else {
         problems.push_back({file, "", "unknown kind of file: expected a scene file (.json), a build list or a script (.play)"});
     }

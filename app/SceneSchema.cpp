@@ -38,10 +38,28 @@ Json objectSchema(bool idRequired)
                      {"rotation", schemaRef("vec3")},
                      {"scale", schemaRef("vec3")},
                      {"components", {{"type", "array"}, {"items", schemaRef("component")}}},
-                     {"children", {{"type", "array"}, {"items", schemaRef("object")}}}}},
+                     {"children", {{"type", "array"}, {"items", schemaRef("node")}}}}},
                    {"additionalProperties", false}};
     if (idRequired) schema["required"] = Json::array({"id"});
     return schema;
+}
+
+// An object built from a prefab of another file, with its changes.
+Json instanceSchema()
+{
+    Json properties = objectSchema(false).at("properties");
+    properties.erase("components");
+    properties.erase("children");
+    properties["prefab"] = {{"type", "string"}, {"description", "the id of a prefab of the files the scene lists"}};
+    properties["keepIds"] = {{"type", "boolean"}, {"description", "keep the prefab's own ids (a prefab instanced once)"}};
+    properties["overrides"] = {{"type", "object"},
+                               {"description", "[id/]Type.field, [id/]+Type, [id/]-Type or [id/]key of an object of the instance"}};
+    return {{"type", "object"}, {"properties", properties}, {"required", Json::array({"prefab"})}, {"additionalProperties", false}};
+}
+
+Json fileList(const char* description)
+{
+    return {{"type", "array"}, {"items", {{"type", "string"}}}, {"description", description}};
 }
 
 } // namespace
@@ -64,9 +82,13 @@ Json sceneSchema(const Registry& registry)
     }
 
     Json definitions = {
-        {"id", {{"type", "string"}, {"minLength", 1}, {"pattern", "^[^#]+$"}, {"description", "unique in the file; \"#\" is kept for run-time copies"}}},
+        {"id", {{"type", "string"}, {"minLength", 1}, {"pattern", "^[^#/]+$"},
+                {"description", "unique in the file; \"#\" is kept for run-time copies and \"/\" for the objects of an instance"}}},
         {"vec3", codec::numbers(3, 3)},
         {"object", objectSchema(false)},
+        {"instance", instanceSchema()},
+        // What a list of objects holds: an instance when it names a prefab, else an object.
+        {"node", {{"if", {{"required", Json::array({"prefab"})}}}, {"then", schemaRef("instance")}, {"else", schemaRef("object")}}},
         {"template", objectSchema(true)},
         {"component",
          {{"type", "object"},
@@ -83,18 +105,30 @@ Json sceneSchema(const Registry& registry)
                      {"sprites", {{"type", "array"}, {"items", {{"type", "string"}}}, {"uniqueItems", true}}}}},
                    {"additionalProperties", false}};
 
+    definitions["scene"] = {{"type", "object"},
+                            {"properties",
+                             {{"$schema", {{"type", "string"}}},
+                              {"scene", {{"type", "string"}}},
+                              {"settings", {{"type", "object"}, {"properties", {{"ambientLight", codec::numbers(3, 4)}}}}},
+                              {"assets", assets},
+                              {"prefabs", fileList("the prefab files the scene's instances use, relative to its folder")},
+                              {"templates", {{"type", "array"}, {"items", schemaRef("template")}}},
+                              {"objects", {{"type", "array"}, {"items", schemaRef("node")}}}}},
+                            {"additionalProperties", false}};
+    definitions["prefabFile"] = {{"type", "object"},
+                                 {"properties",
+                                  {{"$schema", {{"type", "string"}}},
+                                   {"prefabs", fileList("the prefab files this file's prefabs use, relative to its folder")},
+                                   {"define", {{"type", "array"}, {"items", schemaRef("template")}}}}},
+                                 {"required", Json::array({"define"})},
+                                 {"additionalProperties", false}};
+    // A prefab file is told from a scene by its "define" list, as the loader tells them.
     return {{"$schema", "http://json-schema.org/draft-07/schema#"},
-            {"title", "downtown scene"},
+            {"title", "downtown scene or prefab file"},
             {"description", "Generated from the component registry by `downtown schema`; do not edit it by hand."},
-            {"type", "object"},
-            {"properties",
-             {{"$schema", {{"type", "string"}}},
-              {"scene", {{"type", "string"}}},
-              {"settings", {{"type", "object"}, {"properties", {{"ambientLight", codec::numbers(3, 4)}}}}},
-              {"assets", assets},
-              {"templates", {{"type", "array"}, {"items", schemaRef("template")}}},
-              {"objects", {{"type", "array"}, {"items", schemaRef("object")}}}}},
-            {"additionalProperties", false},
+            {"if", {{"type", "object"}, {"required", Json::array({"define"})}}},
+            {"then", schemaRef("prefabFile")},
+            {"else", schemaRef("scene")},
             {"definitions", definitions}};
 }
 

@@ -796,12 +796,20 @@ void NavigationWorld::stepAgent(NavAgent& agent, float dt)
     }
     st.corridor.movePosition(&p.x, impl_->query, &impl_->filter);
     const Vec3 now = toVec(st.corridor.getPos());
-    o.transform().setPosition(now);
+    Body* body = o.getComponent<Body>();
+    // A kinematic body walks with the speed of its steps; anything else is put there.
+    const bool walker = body && body->kinematic;
+    if (walker) body->movePosition(now);
+    else o.transform().setPosition(now);
     st.written = now;
     Vec3 walked = now - from;
     walked.y = 0.0f;
-    if (glm::length(walked) > 1e-5f) o.transform().setRotation(lookRotation(glm::normalize(walked)));
-    if (Body* b = o.getComponent<Body>(); b && !b->kinematic) b->velocity = Vec3(0.0f);
+    if (glm::length(walked) > 1e-5f) {
+        const Quat facing = lookRotation(glm::normalize(walked));
+        if (walker) body->moveRotation(facing);
+        else o.transform().setRotation(facing);
+    }
+    if (body && !body->kinematic) body->velocity = Vec3(0.0f);
     steer(agent);
 }
 

@@ -67,7 +67,7 @@ void HovercraftCollision::onTriggerEnter(Collider& other)
 
 void HovercraftCollision::onCollisionEnter(const Collision& c)
 {
-    if (impactSpeed(gameObject().getComponent<Body>(), c) <= levelend::kHovercraftCrashAboveSpeed) return;
+    if (impactSpeed(c) <= levelend::kHovercraftCrashAboveSpeed) return;
     app().log(gameObject().name() + " " + (c.gameObject ? c.gameObject->name() : std::string()));
     if (GameManager* gm = gameManager.get())
         gm->startRoutine(routines::kLevelFailed, Arg(levelend::kDelayHovercraftCrashed));

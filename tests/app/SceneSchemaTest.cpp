@@ -47,7 +47,8 @@ TEST(SceneSchema, TheLoaderRefusesEveryFileTheSchemaRefuses)
                           Case{"unknown_component.json", "/objects/0/components/0/type"},
                           Case{"unknown_key.json", "/object"},
                           Case{"schema_not_text.json", "/$schema"},
-                          Case{"wrong_object_key.json", "/objects/0/postion"}}) {
+                          Case{"wrong_object_key.json", "/objects/0/postion"},
+                          Case{"instance_key.json", "/objects/0/overides"}}) {
         SCOPED_TRACE(c.file);
         const auto problems = checkSceneFile(makeRegistry(), sourcePath(std::string("tests/app/schema/") + c.file));
         ASSERT_FALSE(problems.empty());
