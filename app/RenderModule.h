@@ -10,4 +10,8 @@ namespace dt {
 // the reason when it cannot be loaded.
 const RenderApi* renderModule(std::string& error);
 
+// Opens a module built with this program, beside it, and calls its entry point; null with the reason
+// (naming the module as `what`) when it cannot be loaded.
+const void* loadModuleEntry(const char* file, const char* symbol, const char* what, std::string& error);
+
 } // namespace dt
