@@ -565,7 +565,9 @@ void SceneReader::readClips(const Json& j, const std::string& where)
     }
     for (auto it = j.begin(); it != j.end(); ++it) {
         const std::string at = child(where, it.key());
-        if (auto clip = readClip(it.key(), it.value(), at)) scene_.clips[it.key()] = std::move(clip);
+        // A broken entry still declares its name, so that the fields naming it add no second report.
+        ClipRef clip = readClip(it.key(), it.value(), at);
+        scene_.clips[it.key()] = clip ? std::move(clip) : std::make_shared<const AudioClip>(it.key());
     }
 }
 
