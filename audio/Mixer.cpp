@@ -12,6 +12,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <fcntl.h>
+#include <unistd.h>
 #include <cstdlib>
 #include <iostream>
 #include <map>
@@ -190,10 +192,40 @@ private:
     std::unordered_map<std::uint64_t, ALuint> voices_;
 };
 
+// The sound system's own libraries (ALSA's among them) print their failures to find a card straight
+// to the standard error; while the device opens, that goes nowhere.
+class StderrHushed {
+public:
+    StderrHushed() : saved_(dup(STDERR_FILENO))
+    {
+        const int null = open("/dev/null", O_WRONLY);
+        if (null >= 0) {
+            dup2(null, STDERR_FILENO);
+            close(null);
+        }
+    }
+    ~StderrHushed()
+    {
+        if (saved_ < 0) return;
+        dup2(saved_, STDERR_FILENO);
+        close(saved_);
+    }
+    StderrHushed(const StderrHushed&) = delete;
+    StderrHushed& operator=(const StderrHushed&) = delete;
+
+private:
+    int saved_;
+};
+
 std::unique_ptr<SoundOutput> openDevice(std::string& error)
 {
     quietLibrary(false);
-    ALCdevice* device = alcOpenDevice(nullptr);
+    ALCdevice* device = nullptr;
+    {
+        std::cerr.flush();
+        StderrHushed hush;
+        device = alcOpenDevice(nullptr);
+    }
     if (!device) {
         error = "no sound device";
         return nullptr;

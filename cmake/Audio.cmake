@@ -13,3 +13,7 @@ target_link_libraries(downtown_audio PRIVATE PkgConfig::DT_AUDIO_DEPS glm::glm n
 
 # The committed sound bank is exactly what its generator makes.
 add_test(NAME sounds:bank-is-generated COMMAND python3 ${CMAKE_SOURCE_DIR}/tools/make_sounds.py --check)
+
+# A window where there is no sound device: one warning line, then silence.
+add_test(NAME window:no-sound-device COMMAND sh ${CMAKE_SOURCE_DIR}/tests/audio/window_silent.sh $<TARGET_FILE:downtown>
+         WORKING_DIRECTORY ${CMAKE_SOURCE_DIR})
