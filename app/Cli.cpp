@@ -60,6 +60,7 @@ constexpr const char* kHelp =
     "  --size WxH        the picture's size in pixels (default 1280x720)\n"
     "record      plays headless and writes what the listener hears, 48 kHz stereo (no sound card\n"
     "            needed); the same run gives the same file; settings stay in memory unless --prefs\n"
+    "            names a file\n"
     "  --seconds S       how long to play and record\n"
     "  --out FILE.wav    the recording to write\n"
     "check       loads scene files (.json), build lists (build.json) and scenario scripts (.play),\n"

@@ -37,17 +37,7 @@ const void* loadModuleEntry(const char* file, const char* symbol, const char* wh
 
 const RenderApi* renderModule(std::string& error)
 {
-    static const RenderApi* api = nullptr;
-    static std::string failure;
-    static bool tried = false;
-    if (!tried) {
-        tried = true;
-        const auto* a = static_cast<const RenderApi*>(loadModuleEntry("libdowntown_render.so", kRenderApiSymbol, "the drawing module", failure));
-        if (a && a->version != kRenderApiVersion) failure = "the drawing module belongs to another build of the program";
-        else api = a;
-    }
-    if (!api) error = failure;
-    return api;
+    return moduleApi<RenderApi>("libdowntown_render.so", kRenderApiSymbol, "the drawing module", kRenderApiVersion, error);
 }
 
 } // namespace dt
