@@ -284,10 +284,14 @@ def punch(weight):
     return build
 
 
-def kick(rng):
-    n = count(0.35)
-    whoosh = mul(band(rng.samples(count(0.12)), 600, 1.5, sweep=expo(400, 1600, 0.12)), env(count(0.12), 0.1, 0.02))
-    return mix((whoosh, 0.3, 0), (hit(n - count(0.1), 90, 0.5, 0.07, 1600, 0.02, rng), 1.0, 0.1))
+def kick(weight):
+    def build(rng):
+        n = count(0.35 + 0.1 * weight)
+        w = count(0.12)
+        whoosh = mul(band(rng.samples(w), 600, 1.5, sweep=expo(400, 1600, 0.12)), env(w, 0.1, 0.02))
+        body = hit(n - count(0.1), 90 - 25 * weight, 0.5, 0.07 + 0.03 * weight, 1600 - 400 * weight, 0.02 + 0.01 * weight, rng)
+        return mix((whoosh, 0.3, 0), (body, 1.0, 0.1))
+    return build
 
 
 def grunt(pitch, vowel):
@@ -580,7 +584,7 @@ CLIPS = [
     ("punch_light", 0.3, False, punch(0)),
     ("punch_medium", 0.4, False, punch(1)),
     ("punch_heavy", 0.45, False, punch(2)),
-    ("kick", 0.35, False, kick),
+    ("kick", 0.35, False, kick(0)),
     ("grunt_1", 0.3, False, grunt(120, UH)),
     ("grunt_2", 0.4, False, grunt(95, AH)),
     ("hurt_1", 0.4, False, hurt(150, EH, 0.4)),
@@ -622,6 +626,7 @@ CLIPS = [
     ("metal_hit_2", 0.8, False, metal_hit(210, 0.8)),
     ("laugh", 2.0, False, laugh),
     ("shutter_motor", 1.5, False, shutter_motor),
+    ("kick_heavy", 0.45, False, kick(1)),
 ]
 
 
