@@ -83,7 +83,13 @@ public:
                 auto [it, fresh] = voices_.try_emplace(v->id, 0);
                 ALuint& source = it->second;
                 if (fresh) {
+                    alGetError();
                     alGenSources(1, &source);
+                    if (alGetError() != AL_NO_ERROR) {
+                        // More sounds at once than the device has voices: this one goes unheard.
+                        voices_.erase(it);
+                        continue;
+                    }
                     alSourcei(source, AL_BUFFER, static_cast<ALint>(buffer));
                     alSourcei(source, AL_LOOPING, v->loop ? AL_TRUE : AL_FALSE);
                     // A sound started before this output opened (or while paused) joins where it is.
