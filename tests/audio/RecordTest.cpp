@@ -86,9 +86,11 @@ protected:
 std::string bankFile(const std::string& name) { return (fs::path(DT_SOURCE_DIR) / "assets/sounds" / name).string(); }
 
 // A listener at the origin facing +z and one steady humming source ahead of it.
-std::string humScene(const std::string& sourceFields)
+std::string humScene(const std::string& sourceFields, bool music = false)
 {
-    return R"({ "scene": "Hum", "assets": { "clips": { "hum": ")" + bankFile("laser_hum.wav") + R"(" } },
+    const std::string file = "\"" + bankFile("laser_hum.wav") + "\"";
+    const std::string entry = music ? R"({"file": )" + file + R"(, "music": true})" : file;
+    return R"({ "scene": "Hum", "assets": { "clips": { "hum": )" + entry + R"( } },
   "objects": [
     { "id": "cam", "name": "_Main Camera", "tag": "MainCamera",
       "components": [ { "type": "Camera" }, { "type": "AudioListener" } ] },
@@ -112,6 +114,7 @@ struct LevelCase {
     const char* fields;   // of the source
     const char* change;   // a script line at 1.0
     double ratio;
+    bool music = false;   // the clip is declared as music
 };
 
 TEST_F(Record, LoudnessFollowsDistanceSettingsAndMute)
@@ -124,6 +127,8 @@ TEST_F(Record, LoudnessFollowsDistanceSettingsAndMute)
         {"2D: distance does not count", R"(, "spatialBlend": 0)", "set src Transform.position 0 0 4", 1.0},
         {"effects volume at half", "", "set prefs EffectsVolume 50", 0.5},
         {"music volume leaves effects alone", "", "set prefs MusicVolume 0", 1.0},
+        {"music volume at half, for music", "", "set prefs MusicVolume 50", 0.5, true},
+        {"effects volume leaves music alone", "", "set prefs EffectsVolume 0", 1.0, true},
         {"muted in the settings", "", "set prefs SoundMuted 1", 0.0},
         {"the source's own volume", "", "set src AudioSource.volume 0.25", 0.25},
         {"the source paused", "", "call src AudioSource.Pause", 0.0},
@@ -131,7 +136,7 @@ TEST_F(Record, LoudnessFollowsDistanceSettingsAndMute)
     int n = 0;
     for (const LevelCase& c : cases) {
         SCOPED_TRACE(c.what);
-        const std::string scene = write("level" + std::to_string(n) + ".json", humScene(c.fields));
+        const std::string scene = write("level" + std::to_string(n) + ".json", humScene(c.fields, c.music));
         const std::string script = write("level" + std::to_string(n) + ".play", std::string("at 1.0 ") + c.change + "\n");
         const Wav w = record("--scene " + scene + " --script " + script + " --seconds 2", "level" + std::to_string(n++) + ".wav");
         const double before = w.level(0.4, 0.95), after = w.level(1.4, 1.95);
