@@ -3,7 +3,7 @@
 #include "engine/App.h"
 #include "engine/Audio.h"
 #include "engine/GameObject.h"
-#include "platform/SettingsStore.h"
+#include "engine/SettingsStore.h"
 
 #include <AL/al.h>
 #include <AL/alc.h>
