@@ -67,6 +67,7 @@
 #include "platform/FlightModel.h"
 #include "platform/FollowTarget.h"
 #include "platform/Hovercraft.h"
+#include "platform/Joystick.h"
 #include "platform/PanelTween.h"
 #include "platform/PathWalker.h"
 #include "platform/Ragdoll.h"
@@ -188,6 +189,9 @@ void registerGameComponents(Registry& r)
     addScript<PathWalker>(r);
     addScript<Ragdoll>(r);
     addScript<PanelTween>(r);
+    addScript<Joystick>(r);
+    addScript<JoystickButton>(r);
+    addScript<LeftHandedLayout>(r);
     addScript<DelayedOpen>(r);
     addScript<PositionTween>(r);
     addScript<ScaleTween>(r);
