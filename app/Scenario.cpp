@@ -200,6 +200,8 @@ void applyDrag(const Action& a, ScriptRun& r)
     if (!stick) return r.fail(a, "object " + inQuotes(a.target) + " has no Joystick");
     // A stick that is hidden or switched off takes no finger, as for a player.
     if (!stick->isActiveAndEnabled()) return;
+    // The player's own stick wins over the bot.
+    r.stopWalking();
     stick->hold(a.drag);
     r.holdStick(stick, a.time + a.number);
 }
