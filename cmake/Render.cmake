@@ -27,3 +27,16 @@ if(NOT DT_SANITIZE)
                    ${CMAKE_SOURCE_DIR}/scenes/playthroughs/level1_win.play
            WORKING_DIRECTORY ${CMAKE_SOURCE_DIR})
 endif()
+
+# Two fingers pushed into a real window's event queue: the stick and a button at once. Like the
+# playthrough, a real window, so the release suite only.
+if(NOT DT_SANITIZE)
+  add_executable(window_touches ${CMAKE_SOURCE_DIR}/tests/render/window/WindowTouches.cpp)
+  target_compile_options(window_touches PRIVATE ${DT_WARNINGS})
+  set_target_properties(window_touches PROPERTIES ENABLE_EXPORTS ON)
+  target_link_libraries(window_touches PRIVATE "$<LINK_LIBRARY:WHOLE_ARCHIVE,dtcore>" PkgConfig::DT_RENDER_DEPS)
+  add_dependencies(window_touches downtown_render)
+  add_test(NAME window:touches
+           COMMAND xvfb-run -a -s "-screen 0 1280x720x24" $<TARGET_FILE:window_touches> ${CMAKE_SOURCE_DIR}
+           WORKING_DIRECTORY ${CMAKE_SOURCE_DIR})
+endif()
