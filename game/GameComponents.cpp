@@ -67,6 +67,7 @@
 #include "platform/FlightModel.h"
 #include "platform/FollowTarget.h"
 #include "platform/Hovercraft.h"
+#include "platform/BackKey.h"
 #include "platform/Joystick.h"
 #include "platform/PanelTween.h"
 #include "platform/PathWalker.h"
@@ -190,6 +191,7 @@ void registerGameComponents(Registry& r)
     addScript<Ragdoll>(r);
     addScript<PanelTween>(r);
     addScript<Joystick>(r);
+    addScript<BackKey>(r);
     addScript<JoystickButton>(r);
     addScript<LeftHandedLayout>(r);
     addScript<DelayedOpen>(r);

@@ -31,6 +31,7 @@ std::string keyName(SDL_Keycode k)
     switch (k) {
     case SDLK_SPACE: return "Space";
     case SDLK_ESCAPE: return "Escape";
+    case SDLK_AC_BACK: return "Back";
     case SDLK_RETURN: return "Return";
     case SDLK_TAB: return "Tab";
     case SDLK_BACKSPACE: return "Backspace";
