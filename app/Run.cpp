@@ -161,6 +161,8 @@ std::unique_ptr<Session> openSession(const PlayOptions& options, const std::func
     else app.prefsPath = defaultSettingsPath();   // empty without a home: in memory
     app.screenWidth = options.screenWidth;
     app.screenHeight = options.screenHeight;
+    // Only a person at a window is there to see a browser open; other runs trace the address.
+    app.openUrls = options.window;
     app.out = &out;
     if (!options.logFile.empty()) {
         s->log = std::make_unique<std::ofstream>(options.logFile, std::ios::binary | std::ios::trunc);

@@ -40,3 +40,9 @@ if(NOT DT_SANITIZE)
            COMMAND xvfb-run -a -s "-screen 0 1280x720x24" $<TARGET_FILE:window_touches> ${CMAKE_SOURCE_DIR}
            WORKING_DIRECTORY ${CMAKE_SOURCE_DIR})
 endif()
+
+# Links open the browser only with a window: a stand-in opener on PATH. Release suite only.
+if(NOT DT_SANITIZE)
+  add_test(NAME window:links COMMAND sh ${CMAKE_SOURCE_DIR}/tests/render/window_links.sh $<TARGET_FILE:downtown>
+           WORKING_DIRECTORY ${CMAKE_SOURCE_DIR})
+endif()
