@@ -67,6 +67,7 @@
 #include "platform/FlightModel.h"
 #include "platform/FollowTarget.h"
 #include "platform/Hovercraft.h"
+#include "game/ui/SettingsPanel.h"
 #include "platform/BackKey.h"
 #include "platform/Joystick.h"
 #include "platform/PanelTween.h"
@@ -192,6 +193,7 @@ void registerGameComponents(Registry& r)
     addScript<PanelTween>(r);
     addScript<Joystick>(r);
     addScript<BackKey>(r);
+    addScript<SettingsPanel>(r);
     addScript<JoystickButton>(r);
     addScript<LeftHandedLayout>(r);
     addScript<DelayedOpen>(r);

@@ -6,6 +6,7 @@
 #include "engine/UiLayout.h"
 #include "platform/Joystick.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace dt {
@@ -24,6 +25,11 @@ void Touches::down(App& app, std::int64_t finger, float x, float y, int w, int h
             f.centreY = base->rect.y + base->rect.h * 0.5f;
             drive(app, f, x, y, w, h);
         }
+    } else if (const UiItem* track = itemAt(items, x, y, Slider::kTypeName); track && track->kind == UiItem::Kind::Slider) {
+        f.slider = Ref<Slider>(track->object->getComponent<Slider>());
+        f.left = track->rect.x;
+        f.width = track->rect.w;
+        drive(app, f, x, y, w, h);
     } else if (Button* b = buttonAt(items, x, y)) {
         f.button = Ref<Button>(b);
         b->press();
@@ -33,6 +39,11 @@ void Touches::down(App& app, std::int64_t finger, float x, float y, int w, int h
 
 void Touches::drive(App& app, Finger& f, float x, float y, int w, int h)
 {
+    if (Slider* s = f.slider.get(); s && s->isActiveAndEnabled() && f.width > 0) {
+        const float share = std::clamp((x - f.left) / f.width, 0.0f, 1.0f);
+        s->setValue(s->minValue + share * (s->maxValue - s->minValue));
+        return;
+    }
     Joystick* stick = f.stick.get();
     if (!stick) return;
     const float scale = CanvasScaler::of(app).scale(w, h);
@@ -51,6 +62,7 @@ void Touches::up(App& app, std::int64_t finger, float x, float y, int w, int h, 
     if (it == fingers_.end()) return;
     const Finger f = it->second;
     fingers_.erase(it);
+    if (f.slider) return;
     if (f.stick) {
         if (Joystick* stick = f.stick.get()) stick->release();
         return;

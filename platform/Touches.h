@@ -12,10 +12,11 @@ namespace dt {
 class App;
 class Button;
 class Joystick;
+class Slider;
 
 // The fingers on a touch screen (and the mouse, as one more finger), each followed on its own from
 // down to up, so that one thumb holds the stick while the other presses a button. A finger that
-// comes down on the stick drives it until it lifts; one on a button presses it and clicks it when
+// comes down on the stick drives it until it lifts; one on a slider slides it; one on a button presses it and clicks it when
 // it lifts over it again; one elsewhere is a swipe when it moved far enough, else a touch on the
 // world. Points are target pixels, origin bottom left, on a target of the given size.
 class Touches {
@@ -36,6 +37,8 @@ private:
         float downX = 0, downY = 0;
         Ref<Button> button;
         Ref<Joystick> stick;
+        Ref<Slider> slider;
+        float left = 0, width = 0;        // the slider's track on the target
         float centreX = 0, centreY = 0;   // the stick's centre on the target
     };
     void drive(App& app, Finger& f, float x, float y, int width, int height);
