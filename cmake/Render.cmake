@@ -41,8 +41,11 @@ if(NOT DT_SANITIZE)
            WORKING_DIRECTORY ${CMAKE_SOURCE_DIR})
 endif()
 
-# Links open the browser only with a window: a stand-in opener on PATH. Release suite only.
+# Links open the browser only with a window (a stand-in opener on PATH), and Escape pauses, in a
+# real window. Release suite only.
 if(NOT DT_SANITIZE)
   add_test(NAME window:links COMMAND sh ${CMAKE_SOURCE_DIR}/tests/render/window_links.sh $<TARGET_FILE:downtown>
+           WORKING_DIRECTORY ${CMAKE_SOURCE_DIR})
+  add_test(NAME window:keys COMMAND sh ${CMAKE_SOURCE_DIR}/tests/render/window_keys.sh $<TARGET_FILE:downtown>
            WORKING_DIRECTORY ${CMAKE_SOURCE_DIR})
 endif()
