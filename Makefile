@@ -101,6 +101,7 @@ bench: build
 
 docs: build
 	$(BUILD)/downtown components > docs/components.md
+	$(BUILD)/downtown schema > scenes/scene.schema.json
 
 clean:
 	rm -rf $(BUILD) $(ASAN) $(DEBUG) $(FUZZ)

@@ -3,6 +3,7 @@
 #include "app/ComponentDocs.h"
 #include "app/ComponentList.h"
 #include "app/Run.h"
+#include "app/SceneSchema.h"
 #include "app/Words.h"
 #include "engine/SceneLoader.h"
 
@@ -27,6 +28,7 @@ constexpr const char* kUsage =
     "                     [--size WxH] [--seed N] [--prefs FILE] [--debug-draw]\n"
     "       downtown check [--build FILE] FILE...\n"
     "       downtown components\n"
+    "       downtown schema\n"
     "       downtown --help\n";
 
 constexpr const char* kHelp =
@@ -56,10 +58,12 @@ constexpr const char* kHelp =
     "  --at T            the moment, in seconds\n"
     "  --out FILE.png    the picture to write\n"
     "  --size WxH        the picture's size in pixels (default 1280x720)\n"
-    "check       loads scene files (.json), build lists (build.json) and scenario scripts (.play),\n"
+    "check       loads scene files (.json), prefab files (.json with \"define\"), build lists\n"
+    "            (build.json) and scenario scripts (.play),\n"
     "            reports every problem, and exits 1 if there is any\n"
     "  --build FILE      the build list that scripts start from (default scenes/build.json)\n"
     "components  prints the component reference (docs/components.md)\n"
+    "schema      prints the JSON Schema of scene files (scenes/scene.schema.json), for editors\n"
     "\n"
     "Exit status: 0 as planned, 1 for a failed expect (or a problem found by check), 2 for rejected\n"
     "input (a broken scene file, script, build list or command line, a missing file).\n"
@@ -75,14 +79,19 @@ int usageError(std::ostream& err, const std::string& message)
     return 2;
 }
 
-bool isBuildList(const std::string& file)
+enum class JsonKind { Scene, BuildList, Prefabs };
+
+// Told by the file's shape; a file that cannot be read is checked as a scene, which says why.
+JsonKind jsonKindOf(const std::string& file)
 {
-    if (fs::path(file).filename() == "build.json") return true;
+    if (fs::path(file).filename() == "build.json") return JsonKind::BuildList;
     std::string text, reason;
-    if (!readTextFile(file, text, reason)) return false;
+    if (!readTextFile(file, text, reason)) return JsonKind::Scene;
     Json doc;
     std::vector<LoadProblem> ignored;
-    return parseJsonText(text, file, doc, ignored) && doc.is_array();
+    if (!parseJsonText(text, file, doc, ignored)) return JsonKind::Scene;
+    if (doc.is_array()) return JsonKind::BuildList;
+    return isPrefabDocument(doc) ? JsonKind::Prefabs : JsonKind::Scene;
 }
 
 std::vector<LoadProblem> checkFile(const std::string& file, const std::string& buildList, bool buildListGiven,
@@ -97,8 +106,11 @@ std::vector<LoadProblem> checkFile(const std::string& file, const std::string& b
         options.buildListGiven = buildListGiven;
         planRun(options, registry, problems);
     } else if (ext == ".json") {
-        if (isBuildList(file)) loadBuildList(file, problems);
-        else problems = checkSceneFile(registry, file);
+        switch (jsonKindOf(file)) {
+        case JsonKind::BuildList: loadBuildList(file, problems); break;
+        case JsonKind::Prefabs: problems = checkPrefabFile(registry, file); break;
+        case JsonKind::Scene: problems = checkSceneFile(registry, file); break;
+        }
     } else {
         problems.push_back({file, "", "unknown kind of file: expected a scene file (.json), a build list or a script (.play)"});
     }
@@ -138,8 +150,8 @@ void readPlayValues(PlayOptions& o, const std::string& seconds, const std::strin
                     const std::string& screen)
 {
     if (!seconds.empty()) {
-        auto v = parseNumber(seconds);
-        if (!v || *v < 0) throw UsageError{"--seconds: expected a number of seconds, 0 or more, got \"" + seconds + "\""};
+        auto v = parseSeconds(seconds);
+        if (!v) throw UsageError{"--seconds: expected " + secondsForm() + ", got " + inQuotes(textExcerpt(seconds))};
         o.seconds = *v;
     }
     if (!fps.empty()) {
@@ -207,6 +219,7 @@ int runCli(const std::vector<std::string>& args, std::ostream& out, std::ostream
     checkCmd->add_option("files", files)->required();
 
     CLI::App* componentsCmd = cli.add_subcommand("components");
+    CLI::App* schemaCmd = cli.add_subcommand("schema");
 
     // CLI11 takes the words last first.
     std::vector<std::string> reversed(args.rbegin(), args.rend());
@@ -221,8 +234,8 @@ int runCli(const std::vector<std::string>& args, std::ostream& out, std::ostream
             po.progress = po.summary && isatty(STDERR_FILENO);
         }
         if (shotCmd->parsed()) {
-            const auto at = parseNumber(shotAt);
-            if (!at || *at < 0) throw UsageError{"--at: expected a number of seconds, 0 or more, got \"" + shotAt + "\""};
+            const auto at = parseSeconds(shotAt);
+            if (!at) throw UsageError{"--at: expected " + secondsForm() + ", got " + inQuotes(textExcerpt(shotAt))};
             so.at = *at;
             if (so.out.empty()) throw UsageError{"--out: expected a file name"};
             if (!shotSize.empty()) readSize("--size", shotSize, so.width, so.height);
@@ -248,7 +261,11 @@ int runCli(const std::vector<std::string>& args, std::ostream& out, std::ostream
         out << componentReference(*makeRegistry());
         return 0;
     }
-    return usageError(err, "expected a command: play, shot, check or components");
+    if (schemaCmd->parsed()) {
+        out << sceneSchemaText(*makeRegistry());
+        return 0;
+    }
+    return usageError(err, "expected a command: play, shot, check, components or schema");
 }
 
 } // namespace dt

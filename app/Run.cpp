@@ -7,7 +7,7 @@
 #include "platform/GuiCanvas.h"
 #include "app/Words.h"
 #include "engine/App.h"
-#include "platform/SettingsStore.h"
+#include "engine/SettingsStore.h"
 
 #include <fmt/format.h>
 

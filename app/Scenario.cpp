@@ -8,8 +8,8 @@
 #include "engine/physics/PhysicsWorld.h"
 #include "game/core/Tags.h"
 #include "platform/Gestures.h"
+#include "engine/SettingsStore.h"
 #include "platform/Joystick.h"
-#include "platform/SettingsStore.h"
 #include "platform/ads/AdNetworks.h"
 
 #include <fmt/format.h>
@@ -525,9 +525,9 @@ Script readScript(std::string_view text, const std::string& file, std::vector<Lo
             problem(number, "expected \"at TIME ACTION …\"");
             continue;
         }
-        auto time = parseNumber(words[1]);
-        if (!time || *time < 0) {
-            problem(number, "bad time " + inQuotes(words[1]) + ": expected seconds, 0 or more");
+        auto time = parseSeconds(words[1]);
+        if (!time) {
+            problem(number, "bad time " + inQuotes(words[1]) + ": expected " + secondsForm());
             continue;
         }
         // The order is checked first, so that a line with a mistake still counts for it.

@@ -11,12 +11,8 @@ namespace dt {
 
 void SceneCatalog::addSceneFile(const std::string& path)
 {
-    std::string text, reason;
-    if (!readTextFile(path, text, reason)) return;
     Json doc;
-    std::vector<LoadProblem> ignored;
-    if (!parseJsonText(text, path, doc, ignored)) return;
-    addScene(doc);
+    if (readSceneLaidOut(path, doc)) addScene(doc);
 }
 
 void SceneCatalog::addScene(const Json& doc)

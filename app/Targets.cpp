@@ -4,7 +4,7 @@
 #include "engine/Animator.h"
 #include "engine/App.h"
 #include "engine/GameObject.h"
-#include "platform/SettingsStore.h"
+#include "engine/SettingsStore.h"
 
 #include <algorithm>
 #include <cmath>
@@ -214,19 +214,19 @@ std::optional<std::string> checkSetValue(const SetPath& path, const Json& value,
     case K::Rotation:
     case K::LocalScale: {
         Vec3 v;
-        if (!codec::readVec3(v, value)) return "expected three numbers x y z, got " + value.dump();
+        if (!codec::readVec3(v, value)) return "expected three numbers x y z, got " + jsonExcerpt(value);
         return std::nullopt;
     }
     case K::Active:
     case K::Enabled:
-        if (!value.is_boolean()) return "expected true or false, got " + value.dump();
+        if (!value.is_boolean()) return "expected true or false, got " + jsonExcerpt(value);
         return std::nullopt;
     case K::Name:
     case K::Tag: return std::nullopt;
     case K::Layer:
         if (value.is_number_integer() && value.get<long long>() >= 0 && value.get<long long>() <= 31) return std::nullopt;
         if (value.is_string()) return std::nullopt;
-        return "expected a layer number 0 to 31 or a layer name, got " + value.dump();
+        return "expected a layer number 0 to 31 or a layer name, got " + jsonExcerpt(value);
     case K::Field:
         if (!path.field->load(path.type->self(scratch), value, ctx, "")) return ctx.takeErrors();
         return std::nullopt;
@@ -244,14 +244,14 @@ std::optional<std::string> applySet(GameObject& object, const SetPath& path, con
     case K::LocalPosition:
     case K::Rotation:
     case K::LocalScale:
-        if (!codec::readVec3(v, value)) return "expected three numbers x y z, got " + value.dump();
+        if (!codec::readVec3(v, value)) return "expected three numbers x y z, got " + jsonExcerpt(value);
         if (path.kind == K::Position) t.setPosition(v);
         else if (path.kind == K::LocalPosition) t.localPosition = v;
         else if (path.kind == K::Rotation) t.setEulerAngles(v);
         else t.localScale = v;
         return std::nullopt;
     case K::Active:
-        if (!value.is_boolean()) return "expected true or false, got " + value.dump();
+        if (!value.is_boolean()) return "expected true or false, got " + jsonExcerpt(value);
         object.setActive(value.get<bool>());
         return std::nullopt;
     case K::Name:
@@ -271,7 +271,7 @@ std::optional<std::string> applySet(GameObject& object, const SetPath& path, con
         Component* c = object.getComponent(path.type->name);
         if (!c) return "object " + inQuotes(displayId(&object)) + " has no " + path.type->name;
         if (path.kind == K::Enabled) {
-            if (!value.is_boolean()) return "expected true or false, got " + value.dump();
+            if (!value.is_boolean()) return "expected true or false, got " + jsonExcerpt(value);
             c->setEnabled(value.get<bool>());
             return std::nullopt;
         }

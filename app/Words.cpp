@@ -1,5 +1,7 @@
 #include "app/Words.h"
 
+#include "engine/SceneLoader.h"
+
 #include <charconv>
 #include <climits>
 #include <cmath>
@@ -43,6 +45,15 @@ std::optional<double> parseNumber(std::string_view word)
     return v;
 }
 
+std::optional<double> parseSeconds(std::string_view word)
+{
+    auto v = parseNumber(word);
+    if (!v || *v < 0 || *v > kMaxRunSeconds) return std::nullopt;
+    return v;
+}
+
+std::string secondsForm() { return "seconds from 0 to " + formatNumber(kMaxRunSeconds) + " (a day of play)"; }
+
 bool isWholeNumberWord(std::string_view word)
 {
     if (!word.empty() && (word.front() == '-' || word.front() == '+')) word.remove_prefix(1);
@@ -84,9 +95,16 @@ std::optional<std::string> wordsToJson(std::string_view text, Json& out)
     text = trim(text);
     if (text.empty()) return "a value is missing";
     if (text.front() == '[' || text.front() == '{' || text.front() == '"') {
-        out = Json::parse(text, nullptr, false);
-        if (out.is_discarded()) return "\"" + std::string(text) + "\" is not valid JSON";
-        return std::nullopt;
+        // The scene files' reader, with their depth limit.
+        std::vector<LoadProblem> problems;
+        const bool read = parseJsonText(text, "", out, problems);
+        if (read && problems.empty()) return std::nullopt;
+        std::string why = inQuotes(textExcerpt(text)) + " is not valid JSON";
+        if (problems.empty()) return why;
+        const LoadProblem& p = problems.front();
+        // A syntax error's line and column, or the key written twice; not a pointer 256 levels deep.
+        const bool shortPlace = !p.where.empty() && p.where.size() <= kExcerptLength;
+        return why + ": " + p.reason + (shortPlace ? " (at " + p.where + ")" : "");
     }
     const auto words = splitWords(text);
     if (words.size() == 3) {

@@ -23,6 +23,14 @@ std::optional<int> parseInt(std::string_view word);
 std::optional<std::uint64_t> parseUnsigned(std::string_view word);
 bool isWholeNumberWord(std::string_view word);
 
+// The longest a run may last, and so the latest moment a script, --seconds or --at may name: a day
+// of play. A later one would keep a headless run going for ever in all but name.
+inline constexpr double kMaxRunSeconds = 86400;
+// A moment or a length of play: a number of seconds from 0 to kMaxRunSeconds, the whole word.
+std::optional<double> parseSeconds(std::string_view word);
+// What parseSeconds wants, for messages.
+std::string secondsForm();
+
 // Text quoted with "…" loses its quotes; anything else stays as written.
 std::string unquote(std::string_view text);
 bool isQuoted(std::string_view text);

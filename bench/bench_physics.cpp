@@ -33,6 +33,10 @@ constexpr int kPileSteps = 150;
 constexpr int kStaticGroup = 1;
 constexpr int kMovingGroup = 2;
 
+// Bullet multiplies two objects' frictions where our layer takes their mean: each object alone gets
+// the square root of the colliders' default, so that every contact slides as it does through ours.
+const float kBulletFriction = std::sqrt(dt::Collider::kDefaultFriction);
+
 struct Layout {
     int side;
     explicit Layout(int n) : side(static_cast<int>(std::ceil(std::sqrt(static_cast<double>(n))))) {}
@@ -145,6 +149,7 @@ struct BulletScene {
         o->setCollisionShape(shape);
         o->setWorldTransform(btTransform(btQuaternion::getIdentity(), at));
         o->setCollisionFlags(btCollisionObject::CF_STATIC_OBJECT | (trigger ? btCollisionObject::CF_NO_CONTACT_RESPONSE : 0));
+        o->setFriction(kBulletFriction);
         o->forceActivationState(ISLAND_SLEEPING);
         world.addCollisionObject(o.get(), kStaticGroup, kMovingGroup);
         objects.push_back(std::move(o));
@@ -155,6 +160,7 @@ struct BulletScene {
         btVector3 inertia(0, 0, 0);
         if (mass > 0) shape->calculateLocalInertia(mass, inertia);
         btRigidBody::btRigidBodyConstructionInfo info(mass, nullptr, shape, inertia);
+        info.m_friction = kBulletFriction;
         auto rb = std::make_unique<btRigidBody>(info);
         rb->setWorldTransform(btTransform(btQuaternion::getIdentity(), at));
         if (mass <= 0) {

@@ -1,19 +1,21 @@
 # The drawing module: a window (SDL2) and offscreen pictures (EGL), both through OpenGL 3.3 core
 # (libepoxy). It is loaded by the program only for --window and shot, so headless runs need none of
 # these libraries. It takes the engine from the program itself, which exports its symbols.
+# Read by the fuzz build too, whose source folder is fuzz/: paths start from this file's folder.
+get_filename_component(DT_RENDER_ROOT ${CMAKE_CURRENT_LIST_DIR}/.. ABSOLUTE)
 find_package(PkgConfig REQUIRED)
 pkg_check_modules(DT_RENDER_DEPS REQUIRED IMPORTED_TARGET sdl2 epoxy egl)
 
-file(GLOB DT_RENDER_SOURCES CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/render/*.cpp)
+file(GLOB DT_RENDER_SOURCES CONFIGURE_DEPENDS ${DT_RENDER_ROOT}/render/*.cpp)
 add_library(downtown_render MODULE ${DT_RENDER_SOURCES})
-target_include_directories(downtown_render PRIVATE ${CMAKE_SOURCE_DIR})
+target_include_directories(downtown_render PRIVATE ${DT_RENDER_ROOT})
 target_compile_options(downtown_render PRIVATE ${DT_WARNINGS})
 target_link_libraries(downtown_render PRIVATE PkgConfig::DT_RENDER_DEPS glm::glm)
 target_link_libraries(dtcore PUBLIC ${CMAKE_DL_LIBS})
 
 # A click in a real window under a virtual display.
-add_test(NAME window:click COMMAND sh ${CMAKE_SOURCE_DIR}/tests/render/window_click.sh $<TARGET_FILE:downtown>
-         WORKING_DIRECTORY ${CMAKE_SOURCE_DIR})
+add_test(NAME window:click COMMAND sh ${DT_RENDER_ROOT}/tests/render/window_click.sh $<TARGET_FILE:downtown>
+         WORKING_DIRECTORY ${DT_RENDER_ROOT})
 if(DT_SANITIZE)
   # The X and GL libraries under a window keep a few allocations to exit, in drivers they unload
   # first, so the leak checker can neither name nor suppress them; offscreen pictures stay checked.
@@ -29,23 +31,23 @@ if(NOT DT_SANITIZE)
 endif()
 
 # Two fingers pushed into a real window's event queue: the stick and a button at once. Like the
-# playthrough, a real window, so the release suite only.
-if(NOT DT_SANITIZE)
-  add_executable(window_touches ${CMAKE_SOURCE_DIR}/tests/render/window/WindowTouches.cpp)
+# playthrough, a real window, so the release suite only (and not the fuzz build, which has no tests).
+if(NOT DT_SANITIZE AND NOT PROJECT_NAME STREQUAL "downtown_fuzz")
+  add_executable(window_touches ${DT_RENDER_ROOT}/tests/render/window/WindowTouches.cpp)
   target_compile_options(window_touches PRIVATE ${DT_WARNINGS})
   set_target_properties(window_touches PROPERTIES ENABLE_EXPORTS ON)
   target_link_libraries(window_touches PRIVATE "$<LINK_LIBRARY:WHOLE_ARCHIVE,dtcore>" PkgConfig::DT_RENDER_DEPS)
   add_dependencies(window_touches downtown_render)
   add_test(NAME window:touches
-           COMMAND xvfb-run -a -s "-screen 0 1280x720x24" $<TARGET_FILE:window_touches> ${CMAKE_SOURCE_DIR}
-           WORKING_DIRECTORY ${CMAKE_SOURCE_DIR})
+           COMMAND xvfb-run -a -s "-screen 0 1280x720x24" $<TARGET_FILE:window_touches> ${DT_RENDER_ROOT}
+           WORKING_DIRECTORY ${DT_RENDER_ROOT})
 endif()
 
 # Links open the browser only with a window (a stand-in opener on PATH), and Escape pauses, in a
 # real window. Release suite only.
 if(NOT DT_SANITIZE)
-  add_test(NAME window:links COMMAND sh ${CMAKE_SOURCE_DIR}/tests/render/window_links.sh $<TARGET_FILE:downtown>
-           WORKING_DIRECTORY ${CMAKE_SOURCE_DIR})
-  add_test(NAME window:keys COMMAND sh ${CMAKE_SOURCE_DIR}/tests/render/window_keys.sh $<TARGET_FILE:downtown>
-           WORKING_DIRECTORY ${CMAKE_SOURCE_DIR})
+  add_test(NAME window:links COMMAND sh ${DT_RENDER_ROOT}/tests/render/window_links.sh $<TARGET_FILE:downtown>
+           WORKING_DIRECTORY ${DT_RENDER_ROOT})
+  add_test(NAME window:keys COMMAND sh ${DT_RENDER_ROOT}/tests/render/window_keys.sh $<TARGET_FILE:downtown>
+           WORKING_DIRECTORY ${DT_RENDER_ROOT})
 endif()

@@ -41,6 +41,7 @@ namespace codec {
 template <>
 struct Codec<AnimatorValue> {
     static std::string typeName() { return "bool or number"; }
+    static Json schema() { return {{"type", Json::array({"boolean", "number"})}}; }
     static bool load(AnimatorValue& v, const Json& j, FieldContext& ctx, const std::string& where);
     static Value read(const AnimatorValue& v) { return Value::ofNumber(v.number); }
     static Json dump(const AnimatorValue& v) { return v.number; }

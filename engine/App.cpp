@@ -1,8 +1,8 @@
 #include "engine/App.h"
 
 #include "engine/Camera.h"
-#include "platform/Services.h"
-#include "platform/SettingsStore.h"
+#include "engine/Services.h"
+#include "engine/SettingsStore.h"
 
 #include <algorithm>
 #include <fmt/format.h>
@@ -22,6 +22,11 @@ App::App(std::shared_ptr<const Registry> registry, AppOptions options)
     prefs_ = options_.prefsPath.empty() ? std::make_unique<SettingsStore>() : std::make_unique<SettingsStore>(options_.prefsPath);
     if (auto warning = prefs_->load()) trace_.warning(*warning);
     prefs_->onWrite = [this](const std::string& key, int value) { trace_.prefs(key, value); };
+    // Every failed save is in the trace; the player hears of a series of them once.
+    prefs_->onSaveFailed = [this](const std::string& error, bool firstOfSeries) {
+        trace_.error(error, false);
+        if (firstOfSeries) trace_.warning(error + "; settings stay in memory, and each change tries to save again");
+    };
     analytics_ = std::make_unique<Analytics>(trace_);
     browser_ = std::make_unique<Browser>(trace_, options_.openUrls);
     vibration_ = std::make_unique<Vibration>(trace_, [this] { return prefs_->getInt(kVibrationKey, 1) != 0; });
@@ -142,14 +147,30 @@ GameObject* App::createObject(std::string name, GameObject* parent)
     return set.create(std::move(name), parent);
 }
 
-GameObject* App::instantiate(const Template& t, GameObject* parent)
-{
-    return templateBuilder ? templateBuilder(*this, t, parent, nullptr, nullptr) : nullptr;
-}
+GameObject* App::instantiate(const Template& t, GameObject* parent) { return spawn(t, parent, nullptr, nullptr); }
 
 GameObject* App::instantiate(const Template& t, const Vec3& position, const Quat& rotation, GameObject* parent)
 {
-    return templateBuilder ? templateBuilder(*this, t, parent, &position, &rotation) : nullptr;
+    return spawn(t, parent, &position, &rotation);
+}
+
+GameObject* App::spawn(const Template& t, GameObject* parent, const Vec3* position, const Quat* rotation)
+{
+    if (!templateBuilder) return nullptr;
+    if (spawnedThisFrame_ >= kMaxSpawnsPerFrame) {
+        fail(fmt::format("more than {} objects spawned in one frame, the last a copy of template \"{}\" ({}: {}); "
+                         "a template that spawns itself?",
+                         kMaxSpawnsPerFrame, t.id, t.file, t.where),
+             1);
+        return nullptr;
+    }
+    GameObject* root = templateBuilder(*this, t, parent, position, rotation);
+    if (root) {
+        std::vector<GameObject*> subtree;
+        root->collectSubtree(subtree);
+        spawnedThisFrame_ += subtree.size();
+    }
+    return root;
 }
 
 void App::destroy(GameObject* o, double delay)
@@ -276,6 +297,7 @@ void App::frame()
     if (onFrameStart) onFrameStart();
     if (failure_ || quitDone_) return;
     time_.beginFrame();
+    spawnedThisFrame_ = 0;
 
     for (ObjectSet* set : sets()) runStarts(*set);
 

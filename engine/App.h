@@ -93,8 +93,12 @@ public:
 
     // Objects.
     GameObject* createObject(std::string name, GameObject* parent = nullptr);
+    // A copy of a template. A frame that has already spawned kMaxSpawnsPerFrame objects gets none:
+    // the run stops with an error (status 1), for a template that spawns itself would otherwise
+    // grow without end.
     GameObject* instantiate(const Template& t, GameObject* parent = nullptr);
     GameObject* instantiate(const Template& t, const Vec3& position, const Quat& rotation, GameObject* parent = nullptr);
+    static constexpr std::size_t kMaxSpawnsPerFrame = 10000;
     void destroy(GameObject* o, double delay = 0);
     void destroy(Component* c);
 
@@ -180,6 +184,7 @@ private:
     void performLoad(int index);
     // Awake and onEnable, in this order, for the active components that have not woken yet.
     void wake(const std::vector<GameObject*>& objects);
+    GameObject* spawn(const Template& t, GameObject* parent, const Vec3* position, const Quat* rotation);
 
     std::shared_ptr<const Registry> registry_;
     AppOptions options_;
@@ -207,6 +212,7 @@ private:
     std::map<std::string, int, std::less<>> layers_;
     std::uint64_t nextSeq_ = 1;
     int suspended_ = 0;
+    std::size_t spawnedThisFrame_ = 0;
     bool quitRequested_ = false;
     bool quitDone_ = false;
     std::optional<int> failure_;

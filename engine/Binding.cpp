@@ -100,6 +100,17 @@ bool loadTypedArg(Arg& out, ArgKind kind, const Json& j, FieldContext& ctx, cons
 
 } // namespace
 
+Json bindingSchema()
+{
+    return {{"type", "object"},
+            {"properties",
+             {{"target", {{"type", "string"}, {"description", "the id of the object that carries the component"}}},
+              {"call", {{"type", "string"}, {"pattern", "^[^.]+\\.[^.]+$"}, {"description", "Component.Operation"}}},
+              {"arg", {{"type", Json::array({"null", "number", "boolean", "string"})}}}}},
+            {"required", Json::array({"target", "call"})},
+            {"additionalProperties", false}};
+}
+
 bool loadBinding(Binding& out, const Json& j, FieldContext& ctx, const std::string& where, bool valueEvent)
 {
     if (!j.is_object())

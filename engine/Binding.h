@@ -49,10 +49,12 @@ bool loadBinding(Binding& out, const Json& j, FieldContext& ctx, const std::stri
 Value readBinding(const Binding& b);
 Json dumpBinding(const Binding& b);
 Json dumpArg(const Arg& a);
+Json bindingSchema();
 
 template <>
 struct Codec<Binding> {
     static std::string typeName() { return "binding {target, call, arg}"; }
+    static Json schema() { return bindingSchema(); }
     static bool load(Binding& v, const Json& j, FieldContext& ctx, const std::string& where)
     {
         return loadBinding(v, j, ctx, where, false);
@@ -64,6 +66,7 @@ struct Codec<Binding> {
 template <>
 struct Codec<ValueBinding> {
     static std::string typeName() { return "value binding {target, call, arg}"; }
+    static Json schema() { return bindingSchema(); }
     static bool load(ValueBinding& v, const Json& j, FieldContext& ctx, const std::string& where)
     {
         return loadBinding(v, j, ctx, where, true);
@@ -76,6 +79,7 @@ struct Codec<ValueBinding> {
 template <>
 struct Codec<Arg> {
     static std::string typeName() { return "argument (null, number, bool or text)"; }
+    static Json schema() { return {{"type", Json::array({"null", "number", "boolean", "string"})}}; }
     static bool load(Arg& v, const Json& j, FieldContext& ctx, const std::string& where);
     static Value read(const Arg& v);
     static Json dump(const Arg& v) { return dumpArg(v); }

@@ -12,16 +12,21 @@
 namespace dt {
 
 class App;
+class Body;
 class Collider;
 class GameObject;
 class Scheduler;
 struct Transform;
 
-// A contact between two solid colliders, as the receiving side sees it.
+// A contact between two solid colliders, as the receiving side sees it. Velocities are those the
+// bodies had going into the step of the contact, before it slowed them; a side with no body has none.
 struct Collision {
     Collider* collider = nullptr;     // the other collider
-    GameObject* gameObject = nullptr; // the other collider's object
-    Vec3 relativeVelocity{0};
+    GameObject* gameObject = nullptr; // the other collider's body's object, or its own when it has no body
+    Body* body = nullptr;             // the other collider's body, if any
+    Vec3 relativeVelocity{0};         // otherVelocity - ownVelocity
+    Vec3 ownVelocity{0};
+    Vec3 otherVelocity{0};
     Vec3 point{0};
     Vec3 normal{0};
 };

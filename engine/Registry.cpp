@@ -86,6 +86,24 @@ std::string jsonTypeName(const Json& j)
 
 bool finite(double v) { return std::isfinite(v); }
 
+Json numbers(int min, int max)
+{
+    return {{"type", "array"}, {"items", {{"type", "number"}}}, {"minItems", min}, {"maxItems", max}};
+}
+
+Json nameOrNull(const std::string& description)
+{
+    return {{"type", Json::array({"string", "null"})}, {"description", description}};
+}
+
+Json recordSchema(const RecordInfo& info)
+{
+    Json properties = Json::object();
+    for (const auto& f : info.fields)
+        if (!f.readOnly) properties[f.name] = f.schema;
+    return {{"type", "object"}, {"title", info.name}, {"properties", properties}, {"additionalProperties", false}};
+}
+
 bool Codec<int>::load(int& v, const Json& j, FieldContext& ctx, const std::string& where)
 {
     if (j.is_number_integer()) {
@@ -100,7 +118,7 @@ bool Codec<int>::load(int& v, const Json& j, FieldContext& ctx, const std::strin
             v = static_cast<int>(d);
             return true;
         }
-        return ctx.error(where, "expected an integer, got " + j.dump()), false;
+        return ctx.error(where, "expected an integer, got " + jsonExcerpt(j)), false;
     }
     return ctx.error(where, "expected an integer, got " + jsonTypeName(j)), false;
 }
@@ -128,7 +146,7 @@ bool readVec3(Vec3& out, const Json& j)
 
 bool Codec<Vec3>::load(Vec3& v, const Json& j, FieldContext& ctx, const std::string& where)
 {
-    if (!readVec3(v, j)) return ctx.error(where, "expected three finite numbers [x, y, z], got " + j.dump()), false;
+    if (!readVec3(v, j)) return ctx.error(where, "expected three finite numbers [x, y, z], got " + jsonExcerpt(j)), false;
     return true;
 }
 
@@ -136,7 +154,7 @@ bool Codec<Vec2>::load(Vec2& v, const Json& j, FieldContext& ctx, const std::str
 {
     auto inRange = [](const Json& x) { return x.is_number() && std::isfinite(x.get<double>()) && std::abs(x.get<double>()) <= 3.4e38; };
     if (!j.is_array() || j.size() != 2 || !inRange(j[0]) || !inRange(j[1]))
-        return ctx.error(where, "expected two finite numbers [x, y], got " + j.dump()), false;
+        return ctx.error(where, "expected two finite numbers [x, y], got " + jsonExcerpt(j)), false;
     v = Vec2(j[0].get<float>(), j[1].get<float>());
     return true;
 }
@@ -144,7 +162,7 @@ bool Codec<Vec2>::load(Vec2& v, const Json& j, FieldContext& ctx, const std::str
 bool Codec<Color>::load(Color& v, const Json& j, FieldContext& ctx, const std::string& where)
 {
     if (!j.is_array() || (j.size() != 3 && j.size() != 4))
-        return ctx.error(where, "expected a colour [r, g, b] or [r, g, b, a], got " + j.dump()), false;
+        return ctx.error(where, "expected a colour [r, g, b] or [r, g, b, a], got " + jsonExcerpt(j)), false;
     float c[4] = {1, 1, 1, 1};
     for (std::size_t i = 0; i < j.size(); ++i) {
         if (!j[i].is_number() || !std::isfinite(j[i].get<double>()) || std::abs(j[i].get<double>()) > 3.4e38)

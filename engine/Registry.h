@@ -1,6 +1,7 @@
 #pragma once
 
 #include "engine/Assets.h"
+#include "engine/JsonText.h"
 #include "engine/Math.h"
 #include "engine/Ref.h"
 #include "engine/Routine.h"
@@ -83,6 +84,8 @@ struct FieldInfo {
     std::string name;
     std::string typeName;
     Json defaultValue;
+    Json schema;             // what a scene file may write for it (JSON Schema)
+    bool readOnly = false;   // read by print and expect, never set by a scene
     // `owner` is the concrete object: the component's own class, or the record.
     std::function<bool(void* owner, const Json&, FieldContext&, const std::string& where)> load;
     std::function<Value(const void* owner)> read;
@@ -137,12 +140,18 @@ std::string jsonTypeName(const Json& j);
 bool readVec3(Vec3& out, const Json& j);
 bool finite(double v);
 
+// JSON Schema pieces shared by the codecs: a list of min to max numbers; a name or null.
+Json numbers(int min, int max);
+Json nameOrNull(const std::string& description);
+Json recordSchema(const RecordInfo& info);
+
 template <class T>
 struct Codec;
 
 template <>
 struct Codec<bool> {
     static std::string typeName() { return "bool"; }
+    static Json schema() { return {{"type", "boolean"}}; }
     static bool load(bool& v, const Json& j, FieldContext& ctx, const std::string& where)
     {
         if (!j.is_boolean()) return ctx.error(where, "expected a bool, got " + jsonTypeName(j)), false;
@@ -156,6 +165,7 @@ struct Codec<bool> {
 template <>
 struct Codec<int> {
     static std::string typeName() { return "int"; }
+    static Json schema() { return {{"type", "integer"}}; }
     static bool load(int& v, const Json& j, FieldContext& ctx, const std::string& where);
     static Value read(const int& v) { return Value::ofNumber(v); }
     static Json dump(const int& v) { return v; }
@@ -164,6 +174,7 @@ struct Codec<int> {
 template <>
 struct Codec<float> {
     static std::string typeName() { return "float"; }
+    static Json schema() { return {{"type", "number"}}; }
     static bool load(float& v, const Json& j, FieldContext& ctx, const std::string& where);
     static Value read(const float& v) { return Value::ofFloat(v); }
     static Json dump(const float& v) { return v; }
@@ -172,6 +183,7 @@ struct Codec<float> {
 template <>
 struct Codec<double> {
     static std::string typeName() { return "float"; }
+    static Json schema() { return {{"type", "number"}}; }
     static bool load(double& v, const Json& j, FieldContext& ctx, const std::string& where)
     {
         float f = 0;
@@ -186,6 +198,7 @@ struct Codec<double> {
 template <>
 struct Codec<std::string> {
     static std::string typeName() { return "string"; }
+    static Json schema() { return {{"type", "string"}}; }
     static bool load(std::string& v, const Json& j, FieldContext& ctx, const std::string& where)
     {
         if (!j.is_string()) return ctx.error(where, "expected a string, got " + jsonTypeName(j)), false;
@@ -199,6 +212,7 @@ struct Codec<std::string> {
 template <>
 struct Codec<Vec3> {
     static std::string typeName() { return "vec3"; }
+    static Json schema() { return numbers(3, 3); }
     static bool load(Vec3& v, const Json& j, FieldContext& ctx, const std::string& where);
     static Value read(const Vec3& v) { return Value::ofVector(v); }
     static Json dump(const Vec3& v) { return Json::array({v.x, v.y, v.z}); }
@@ -207,6 +221,7 @@ struct Codec<Vec3> {
 template <>
 struct Codec<Vec2> {
     static std::string typeName() { return "vec2"; }
+    static Json schema() { return numbers(2, 2); }
     static bool load(Vec2& v, const Json& j, FieldContext& ctx, const std::string& where);
     static Value read(const Vec2& v) { return Value::ofText(formatNumber(v.x) + " " + formatNumber(v.y)); }
     static Json dump(const Vec2& v) { return Json::array({v.x, v.y}); }
@@ -215,6 +230,7 @@ struct Codec<Vec2> {
 template <>
 struct Codec<Color> {
     static std::string typeName() { return "color"; }
+    static Json schema() { return numbers(3, 4); }
     static bool load(Color& v, const Json& j, FieldContext& ctx, const std::string& where);
     static Value read(const Color& v);
     static Json dump(const Color& v) { return Json::array({v.r, v.g, v.b, v.a}); }
@@ -223,6 +239,7 @@ struct Codec<Color> {
 template <>
 struct Codec<ClipRef> {
     static std::string typeName() { return "clip"; }
+    static Json schema() { return nameOrNull("a clip of the scene's assets"); }
     static bool load(ClipRef& v, const Json& j, FieldContext& ctx, const std::string& where);
     static Value read(const ClipRef& v) { return v ? Value::ofText(v->name) : Value::ofReference("null"); }
     static Json dump(const ClipRef& v) { return v ? Json(v->name) : Json(nullptr); }
@@ -231,6 +248,7 @@ struct Codec<ClipRef> {
 template <>
 struct Codec<SpriteRef> {
     static std::string typeName() { return "sprite"; }
+    static Json schema() { return nameOrNull("a sprite of the scene's assets"); }
     static bool load(SpriteRef& v, const Json& j, FieldContext& ctx, const std::string& where);
     static Value read(const SpriteRef& v) { return v ? Value::ofText(v->name) : Value::ofReference("null"); }
     static Json dump(const SpriteRef& v) { return v ? Json(v->name) : Json(nullptr); }
@@ -239,6 +257,7 @@ struct Codec<SpriteRef> {
 template <>
 struct Codec<TemplateRef> {
     static std::string typeName() { return "template"; }
+    static Json schema() { return nameOrNull("a template's id"); }
     static bool load(TemplateRef& v, const Json& j, FieldContext& ctx, const std::string& where);
     static Value read(const TemplateRef& v);
     static Json dump(const TemplateRef& v);
@@ -254,6 +273,11 @@ struct Codec<Ref<T>> {
     {
         if constexpr (std::is_same_v<T, GameObject>) return "object";
         else return std::string(T::kTypeName) + " (object id)";
+    }
+    static Json schema()
+    {
+        if constexpr (std::is_same_v<T, GameObject>) return nameOrNull("an object's id");
+        else return nameOrNull("the id of an object with a " + std::string(T::kTypeName));
     }
     static bool load(Ref<T>& v, const Json& j, FieldContext& ctx, const std::string& where)
     {
@@ -292,6 +316,12 @@ struct Codec<E> {
         }
         return s + ")";
     }
+    static Json schema()
+    {
+        Json names = Json::array();
+        for (const auto& n : enumNames(E{})) names.push_back(n.name);
+        return {{"anyOf", Json::array({Json{{"enum", names}}, Json{{"type", "integer"}}})}, {"description", typeName()}};
+    }
     static bool load(E& v, const Json& j, FieldContext& ctx, const std::string& where)
     {
         if (j.is_number_integer()) {
@@ -327,6 +357,7 @@ struct Codec<E> {
 template <class T>
 struct Codec<std::vector<T>> {
     static std::string typeName() { return "list of " + Codec<T>::typeName(); }
+    static Json schema() { return {{"type", "array"}, {"items", Codec<T>::schema()}}; }
     static bool load(std::vector<T>& v, const Json& j, FieldContext& ctx, const std::string& where)
     {
         if (!j.is_array()) return ctx.error(where, "expected a list, got " + jsonTypeName(j)), false;
@@ -361,6 +392,7 @@ const RecordInfo& recordInfo();
 template <Record R>
 struct Codec<R> {
     static std::string typeName() { return recordInfo<R>().name; }
+    static Json schema() { return recordSchema(recordInfo<R>()); }
     static bool load(R& v, const Json& j, FieldContext& ctx, const std::string& where)
     {
         R tmp{};
@@ -379,6 +411,7 @@ FieldInfo makeField(std::string name, T Owner::*member, const Owner& defaults)
     f.name = std::move(name);
     f.typeName = Codec<T>::typeName();
     f.defaultValue = Codec<T>::dump(defaults.*member);
+    f.schema = Codec<T>::schema();
     f.load = [member](void* owner, const Json& j, FieldContext& ctx, const std::string& where) {
         return Codec<T>::load(static_cast<Owner*>(owner)->*member, j, ctx, where);
     };
@@ -475,6 +508,7 @@ public:
         FieldInfo f;
         f.name = std::move(name);
         f.typeName = codec::Codec<T>::typeName() + ", read-only";
+        f.readOnly = true;
         f.defaultValue = codec::Codec<T>::dump(T{});
         f.load = [](void*, const Json&, FieldContext& ctx, const std::string& where) {
             ctx.error(where, "read-only");
@@ -494,6 +528,7 @@ public:
         f.name = std::move(name);
         f.typeName = codec::Codec<T>::typeName();
         f.defaultValue = codec::Codec<T>::dump((defaults_.*getter)());
+        f.schema = codec::Codec<T>::schema();
         f.load = [getter, setter](void* owner, const Json& j, FieldContext& ctx, const std::string& where) {
             C& c = *static_cast<C*>(owner);
             T v = (c.*getter)();

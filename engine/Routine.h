@@ -19,6 +19,7 @@ public:
         Scheduler* scheduler = nullptr;
         WaitKind wait = WaitKind::None;
         double until = 0.0;        // clock value for Scaled and Real
+        std::uint64_t notBefore = 0;   // a timed wait never ends in the frame it began in
         std::uint64_t untilFrame = 0;
 
         Routine get_return_object() { return Routine(std::coroutine_handle<promise_type>::from_promise(*this)); }

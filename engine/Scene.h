@@ -7,6 +7,7 @@
 
 #include <map>
 #include <memory>
+#include <set>
 #include <string>
 #include <unordered_map>
 #include <vector>
@@ -34,6 +35,8 @@ struct Template {
     // The assets of its own scene, so that a copy made after a scene load still finds them.
     std::map<std::string, ClipRef, std::less<>> clips;
     std::map<std::string, SpriteRef, std::less<>> sprites;
+    // The ids of the templates its fields name, itself among them if it does: what a copy may spawn.
+    std::set<std::string, std::less<>> templatesNamed;
 };
 
 // A per-scene system the frame steps, such as the physics world. Kept behind this seam so that the

@@ -10,26 +10,40 @@
 #include <cmath>
 #include <filesystem>
 #include <fstream>
+#include <deque>
 #include <map>
+#include <optional>
 #include <set>
+#include <tuple>
 #include <sstream>
 
 namespace dt {
 
 std::string LoadProblem::text() const
 {
-    return where.empty() ? file + ": " + reason : file + ": " + where + ": " + reason;
+    std::string s = where.empty() ? file + ": " + reason : file + ": " + where + ": " + reason;
+    return via.empty() ? s : s + " (used by " + via + ")";
 }
 
 namespace {
 
 namespace fs = std::filesystem;
 
-// Deeper files are refused before anything walks them, so no walk (nor a dump into a message)
-// can run out of stack.
-constexpr std::size_t kMaxJsonDepth = 256;
+// "$schema" names the JSON Schema an editor checks the file against; the game reads nothing of it.
+constexpr std::string_view kSceneKeys[] = {"$schema", "scene", "settings", "assets", "prefabs", "templates", "objects"};
+constexpr std::string_view kPrefabFileKeys[] = {"$schema", "prefabs", "define"};
+constexpr std::string_view kInstanceKeys[] = {"id",     "prefab",   "keepIds",  "name",  "tag",      "layer",
+                                              "active", "position", "rotation", "scale", "overrides"};
+// What an override may set on an object of an instance, besides its components' fields.
+constexpr std::string_view kOverridableKeys[] = {"name", "tag", "layer", "active", "position", "rotation", "scale"};
 
-constexpr std::string_view kSceneKeys[] = {"scene", "settings", "assets", "templates", "objects"};
+// Joins an instance's id to the ids inside it; no id may hold it otherwise.
+constexpr char kIdSeparator = '/';
+// Prefabs inside prefabs, and the objects they lay out, stop somewhere short of the stack and the
+// memory: ten prefabs of ten instances each would otherwise make ten billion objects. The largest
+// level lays out well under a thousand.
+constexpr std::size_t kMaxPrefabDepth = 32;
+constexpr std::size_t kMaxLaidOutObjects = 20000;
 constexpr std::string_view kObjectKeys[] = {"id",    "name",     "tag",   "layer",      "active",
                                             "position", "rotation", "scale", "components", "children"};
 
@@ -62,20 +76,68 @@ std::string token(std::string_view key)
 std::string child(const std::string& where, std::string_view key) { return where + "/" + token(key); }
 std::string child(const std::string& where, std::size_t index) { return where + "/" + std::to_string(index); }
 
+// Reports each key of `desc` that is not one of `known`, "of" what (" of an object", or "").
+template <std::size_t N, class Report>
+void refuseUnknownKeys(const Json& desc, const std::string& where, const std::string_view (&known)[N], const char* of, Report report)
+{
+    for (auto it = desc.begin(); it != desc.end(); ++it)
+        if (!isOneOf(it.key(), known))
+            report(child(where, it.key()), "unknown key " + inQuotes(it.key()) + of + " (known: " + listOf(known) + ")");
+}
+
+
+// Where a part of a scene with its prefab instances laid out was written: the file, the place in
+// it, and the instances that brought it in.
+struct Origin {
+    std::string file;
+    std::string where;
+    std::string via;
+};
+// By the place in the laid-out scene; a place not listed comes from its nearest listed ancestor.
+using Origins = std::map<std::string, Origin, std::less<>>;
+
+std::optional<Origin> originOf(const Origins& origins, const std::string& where)
+{
+    std::string at = where;
+    for (;;) {
+        if (auto it = origins.find(at); it != origins.end())
+            return Origin{it->second.file, it->second.where + where.substr(at.size()), it->second.via};
+        const auto slash = at.rfind('/');
+        if (at.empty() || slash == std::string::npos) return std::nullopt;
+        at.erase(slash);
+    }
+}
 
 // Where problems go; a sink without a list drops them (run-time copies of checked templates).
+// With origins, a place inside an instance is reported in the prefab file that wrote it.
 class ProblemSink {
 public:
     ProblemSink(std::string file, std::vector<LoadProblem>* out) : file_(std::move(file)), out_(out) {}
     void add(std::string where, std::string reason)
     {
-        if (out_) out_->push_back({file_, std::move(where), std::move(reason)});
+        if (!out_) return;
+        if (origins_)
+            if (auto o = originOf(*origins_, where)) {
+                out_->push_back({std::move(o->file), std::move(o->where), std::move(reason), std::move(o->via)});
+                return;
+            }
+        out_->push_back({file_, std::move(where), std::move(reason)});
     }
+    // A place as a message names it: the pointer alone when it is in this file.
+    std::string describe(const std::string& where) const
+    {
+        if (origins_)
+            if (auto o = originOf(*origins_, where); o && (o->file != file_ || !o->via.empty())) return o->file + ": " + o->where;
+        return where;
+    }
+    void setOrigins(const Origins* origins) { origins_ = origins; }
     const std::string& file() const { return file_; }
+    std::vector<LoadProblem>* list() const { return out_; }
 
 private:
     std::string file_;
     std::vector<LoadProblem>* out_;
+    const Origins* origins_ = nullptr;
 };
 
 // ---- JSON ------------------------------------------------------------------------------------
@@ -100,7 +162,8 @@ std::string reasonOf(const Json::exception& ex)
     if (auto b = w.find("] "); b != std::string::npos) w.erase(0, b + 2);
     if (w.rfind("parse error", 0) == 0)
         if (auto c = w.find(": "); c != std::string::npos) w.erase(0, c + 2);
-    return w;
+    // The library quotes the token it stopped at, which may be a number 200 KB long.
+    return textExcerpt(w, 2 * kExcerptLength);
 }
 
 // Builds the document while it reads, to report keys written twice (the plain parser keeps the
@@ -231,7 +294,20 @@ bool pointerBefore(const LoadProblem& a, const LoadProblem& b)
     return ta.size() < tb.size();
 }
 
-void sortProblems(std::vector<LoadProblem>& problems) { std::stable_sort(problems.begin(), problems.end(), pointerBefore); }
+// The file's own problems first, then each prefab file's; a place inside a prefab used twice is
+// reported once, for the first instance.
+void sortProblems(std::vector<LoadProblem>& problems, const std::string& file)
+{
+    std::set<std::tuple<std::string, std::string, std::string>> seen;
+    std::vector<LoadProblem> unique;
+    for (auto& p : problems)
+        if (seen.emplace(p.file, p.where, p.reason).second) unique.push_back(std::move(p));
+    problems = std::move(unique);
+    std::stable_sort(problems.begin(), problems.end(), [&file](const LoadProblem& a, const LoadProblem& b) {
+        if (a.file != b.file) return a.file == file || (b.file != file && a.file < b.file);
+        return pointerBefore(a, b);
+    });
+}
 
 // ---- Objects and components from descriptions ------------------------------------------------
 
@@ -248,19 +324,67 @@ private:
 
 using ObjectsById = std::map<std::string, GameObject*, std::less<>>;
 
+// The names an instance's fields see: its own objects first, then those of the instance around
+// it, then the scene's.
+struct Scope {
+    std::string prefix;     // the ids of the instance's objects begin with it
+    std::string rootLocal;  // the prefab's own id for its root…
+    std::string rootId;     // …names the instance's root
+    const Scope* outer;
+};
+
+// What laying out the instances leaves for the builder besides the descriptions themselves.
+struct Expansion {
+    Origins origins;
+    // The scope each object, added component and overridden field names ids in (null: the scene).
+    std::map<std::string, const Scope*, std::less<>> scopes;
+    std::set<std::string, std::less<>> removed;   // components an instance takes away
+    std::deque<Scope> store;
+
+    const Scope* scopeAt(const std::string& where, const Scope* otherwise) const
+    {
+        auto it = scopes.find(where);
+        return it == scopes.end() ? otherwise : it->second;
+    }
+};
+
+// A field context that knows which instance the field being loaded belongs to.
+class ScopedContext : public FieldContext {
+public:
+    const Scope* scope = nullptr;
+
+protected:
+    GameObject* findScoped(std::string_view id, const ObjectsById& objects) const
+    {
+        auto find = [&objects](std::string_view key) -> GameObject* {
+            auto it = objects.find(key);
+            return it == objects.end() ? nullptr : it->second;
+        };
+        for (const Scope* s = scope; s; s = s->outer) {
+            if (id == s->rootLocal) return find(s->rootId);
+            if (!s->prefix.empty())
+                if (GameObject* o = find(s->prefix + std::string(id))) return o;
+        }
+        return find(id);
+    }
+};
+
 // Makes objects and their components (with the registered defaults) in a first pass, then loads
 // the fields in a second, once every object a field may name exists. Scene files and run-time
 // copies of templates go through the same code.
 class ObjectBuilder {
 public:
-    ObjectBuilder(App& app, ObjectSet& set, ProblemSink& sink) : app_(app), set_(set), sink_(sink) {}
+    ObjectBuilder(App& app, ObjectSet& set, ProblemSink& sink, const Expansion* expansion = nullptr)
+        : app_(app), set_(set), sink_(sink), expansion_(expansion)
+    {
+    }
 
     // The object and its subtree, in scene order; null when the description is not an object.
-    GameObject* build(const Json& desc, const std::string& where, GameObject* parent);
+    GameObject* build(const Json& desc, const std::string& where, GameObject* parent) { return build(desc, where, parent, nullptr); }
 
     // Loads every field through its codec; then, when asked, runs the types' own checks on each
     // component whose fields all loaded.
-    void loadFields(FieldContext& ctx, bool validate);
+    void loadFields(ScopedContext& ctx, bool validate);
 
     // The ids of the built objects, in file order (duplicates are the caller's to refuse).
     const std::vector<std::pair<std::string, GameObject*>>& ids() const { return ids_; }
@@ -271,14 +395,21 @@ private:
         const TypeInfo* type;
         const Json* desc;
         std::string where;
+        const Scope* scope;
     };
 
-    void addComponent(GameObject& o, const Json& desc, const std::string& where);
+    GameObject* build(const Json& desc, const std::string& where, GameObject* parent, const Scope* scope);
+    void addComponent(GameObject& o, const Json& desc, const std::string& where, const Scope* scope);
+    const Scope* scopeAt(const std::string& where, const Scope* otherwise) const
+    {
+        return expansion_ ? expansion_->scopeAt(where, otherwise) : otherwise;
+    }
     bool readVec3(const Json& desc, const char* key, const std::string& where, Vec3& out);
 
     App& app_;
     ObjectSet& set_;
     ProblemSink& sink_;
+    const Expansion* expansion_;
     std::vector<Pending> pending_;
     std::vector<std::pair<std::string, GameObject*>> ids_;
 };
@@ -288,19 +419,18 @@ bool ObjectBuilder::readVec3(const Json& desc, const char* key, const std::strin
     auto it = desc.find(key);
     if (it == desc.end()) return false;
     if (codec::readVec3(out, *it)) return true;
-    sink_.add(child(where, key), "expected three finite numbers [x, y, z], got " + it->dump());
+    sink_.add(child(where, key), "expected three finite numbers [x, y, z], got " + jsonExcerpt(*it));
     return false;
 }
 
-GameObject* ObjectBuilder::build(const Json& desc, const std::string& where, GameObject* parent)
+GameObject* ObjectBuilder::build(const Json& desc, const std::string& where, GameObject* parent, const Scope* inherited)
 {
+    const Scope* scope = scopeAt(where, inherited);
     if (!desc.is_object()) {
         sink_.add(where, "expected an object description {…}, got " + codec::jsonTypeName(desc));
         return nullptr;
     }
-    for (auto it = desc.begin(); it != desc.end(); ++it)
-        if (!isOneOf(it.key(), kObjectKeys))
-            sink_.add(child(where, it.key()), "unknown key " + inQuotes(it.key()) + " of an object (known: " + listOf(kObjectKeys) + ")");
+    refuseUnknownKeys(desc, where, kObjectKeys, " of an object", [this](std::string at, std::string reason) { sink_.add(std::move(at), std::move(reason)); });
 
     // The id itself was checked before any object was made.
     auto idAt = desc.find("id");
@@ -345,18 +475,19 @@ GameObject* ObjectBuilder::build(const Json& desc, const std::string& where, Gam
     if (auto it = desc.find("components"); it != desc.end()) {
         if (!it->is_array()) sink_.add(child(where, "components"), "expected a list of components, got " + codec::jsonTypeName(*it));
         else
-            for (std::size_t i = 0; i < it->size(); ++i) addComponent(*o, (*it)[i], child(child(where, "components"), i));
+            for (std::size_t i = 0; i < it->size(); ++i) addComponent(*o, (*it)[i], child(child(where, "components"), i), scope);
     }
     if (auto it = desc.find("children"); it != desc.end()) {
         if (!it->is_array()) sink_.add(child(where, "children"), "expected a list of objects, got " + codec::jsonTypeName(*it));
         else
-            for (std::size_t i = 0; i < it->size(); ++i) build((*it)[i], child(child(where, "children"), i), o);
+            for (std::size_t i = 0; i < it->size(); ++i) build((*it)[i], child(child(where, "children"), i), o, scope);
     }
     return o;
 }
 
-void ObjectBuilder::addComponent(GameObject& o, const Json& desc, const std::string& where)
+void ObjectBuilder::addComponent(GameObject& o, const Json& desc, const std::string& where, const Scope* scope)
 {
+    if (expansion_ && expansion_->removed.count(where)) return;
     if (!desc.is_object()) {
         sink_.add(where, "expected a component {\"type\": …}, got " + codec::jsonTypeName(desc));
         return;
@@ -380,10 +511,10 @@ void ObjectBuilder::addComponent(GameObject& o, const Json& desc, const std::str
         if (it->is_boolean()) c->setEnabled(it->get<bool>());
         else sink_.add(child(where, "enabled"), "expected a bool, got " + codec::jsonTypeName(*it));
     }
-    pending_.push_back({c, info, &desc, where});
+    pending_.push_back({c, info, &desc, where, scopeAt(where, scope)});
 }
 
-void ObjectBuilder::loadFields(FieldContext& ctx, bool validate)
+void ObjectBuilder::loadFields(ScopedContext& ctx, bool validate)
 {
     for (const Pending& p : pending_) {
         void* self = p.type->self(p.component);
@@ -391,6 +522,8 @@ void ObjectBuilder::loadFields(FieldContext& ctx, bool validate)
         for (auto it = p.desc->begin(); it != p.desc->end(); ++it) {
             if (it.key() == "type" || it.key() == "enabled") continue;
             const std::string where = child(p.where, it.key());
+            // A value an instance's override wrote names ids as the instance's writer sees them.
+            ctx.scope = scopeAt(where, p.scope);
             const FieldInfo* f = p.type->field(it.key());
             if (!f) {
                 ctx.error(where, "unknown field " + inQuotes(it.key()) + " of " + p.type->name);
@@ -416,7 +549,7 @@ using IdTable = std::map<std::string, IdEntry, std::less<>>;
 
 // Fields of a scene file: ids name the file's scene objects (and, while a template is checked,
 // that template's own objects); templates and assets are the file's.
-class FileContext : public FieldContext {
+class FileContext : public ScopedContext {
 public:
     FileContext(App& app, Scene& scene, ProblemSink& sink, const IdTable& ids, const ObjectsById& objects)
         : app_(app), scene_(scene), sink_(sink), ids_(ids), objects_(objects)
@@ -424,15 +557,21 @@ public:
     }
 
     void setInner(const ObjectsById* inner) { inner_ = inner; }
+    // Where the ids of the templates that fields name go, while a template is checked.
+    void setTemplatesNamed(std::set<std::string, std::less<>>* named) { named_ = named; }
 
     GameObject* findObject(std::string_view id) override
     {
         if (inner_)
             if (auto it = inner_->find(id); it != inner_->end()) return it->second;
-        auto it = objects_.find(id);
-        return it == objects_.end() ? nullptr : it->second;
+        return findScoped(id, objects_);
     }
-    TemplateRef findTemplate(std::string_view id) override { return scene_.findTemplate(id); }
+    TemplateRef findTemplate(std::string_view id) override
+    {
+        TemplateRef t = scene_.findTemplate(id);
+        if (t && named_) named_->insert(t->id);
+        return t;
+    }
     ClipRef findClip(std::string_view name) override { return scene_.findClip(name); }
     SpriteRef findSprite(std::string_view name) override { return scene_.findSprite(name); }
     const Registry& registry() override { return app_.registry(); }
@@ -457,12 +596,13 @@ private:
     const IdTable& ids_;
     const ObjectsById& objects_;
     const ObjectsById* inner_ = nullptr;
+    std::set<std::string, std::less<>>* named_ = nullptr;
 };
 
 // Fields of a run-time copy: ids inside the template name the new copies, other ids whatever the
 // app finds now. The template was checked at load, so what fails here is a game-rule miss: an
 // object gone meanwhile reads as null, and nothing is reported.
-class CopyContext : public FieldContext {
+class CopyContext : public ScopedContext {
 public:
     CopyContext(App& app, const Template& t, ObjectsById inner) : app_(app), template_(t), inner_(std::move(inner)), placeholders_(app) {}
 
@@ -486,6 +626,418 @@ private:
     ObjectSet placeholders_;
 };
 
+// ---- Prefabs ---------------------------------------------------------------------------------
+
+// A prefab file as read: the prefabs it defines and the prefab files it uses. A scene stands as
+// one with no definitions of its own.
+struct PrefabFile {
+    std::string label;   // the file as messages name it
+    std::map<std::string, std::pair<const Json*, std::string>, std::less<>> own;   // id: description, place
+    std::vector<const PrefabFile*> uses;
+    bool broken = false;   // it, or a file it uses, had problems: names it lacks are not reported again
+    Json doc;
+};
+
+struct PrefabDef {
+    const PrefabFile* file;
+    const Json* desc;
+    std::string where;
+};
+
+// What a file can instance: its own prefabs, then those of the files it uses.
+std::optional<PrefabDef> findPrefab(const PrefabFile& f, std::string_view name)
+{
+    if (auto it = f.own.find(name); it != f.own.end()) return PrefabDef{&f, it->second.first, it->second.second};
+    for (const PrefabFile* u : f.uses)
+        if (auto it = u->own.find(name); it != u->own.end()) return PrefabDef{u, it->second.first, it->second.second};
+    return std::nullopt;
+}
+
+// Reads each prefab file once per load, wherever it is used from.
+class PrefabLibrary {
+public:
+    explicit PrefabLibrary(std::vector<LoadProblem>& problems) : problems_(problems) {}
+
+    // The files of a "prefabs" list, each relative to `folder`; problems with an entry are the
+    // list's, problems inside a file that file's own.
+    void use(PrefabFile& user, const Json& list, const std::string& where, const fs::path& folder, ProblemSink& sink);
+
+    // A prefab file named on its own (for `check`): problems with reading it have no place.
+    const PrefabFile* open(const std::string& path);
+
+private:
+    PrefabFile* read(const std::string& label, const std::string& key, std::string& reason);
+
+    std::vector<LoadProblem>& problems_;
+    std::map<std::string, std::unique_ptr<PrefabFile>> files_;   // by full path
+    std::vector<std::pair<std::string, std::string>> reading_;   // full path and label of each file being read
+};
+
+std::string fileKey(const std::string& label)
+{
+    std::error_code ec;
+    fs::path p = fs::weakly_canonical(label, ec);
+    return ec ? fs::path(label).lexically_normal().string() : p.string();
+}
+
+void PrefabLibrary::use(PrefabFile& user, const Json& list, const std::string& where, const fs::path& folder, ProblemSink& sink)
+{
+    if (!list.is_array()) {
+        sink.add(where, "expected a list of prefab file names, got " + codec::jsonTypeName(list));
+        user.broken = true;
+        return;
+    }
+    std::map<std::string, std::string, std::less<>> given;   // prefab id: the file that gave it
+    for (std::size_t i = 0; i < list.size(); ++i) {
+        const std::string at = child(where, i);
+        if (!list[i].is_string() || list[i].get<std::string>().empty()) {
+            sink.add(at, "expected a prefab file name, got " + (list[i].is_string() ? std::string("\"\"") : codec::jsonTypeName(list[i])));
+            user.broken = true;
+            continue;
+        }
+        const std::string name = list[i].get<std::string>();
+        const std::string label = (folder / name).lexically_normal().generic_string();
+        const std::string key = fileKey(label);
+        auto circle = std::find_if(reading_.begin(), reading_.end(), [&key](const auto& r) { return r.first == key; });
+        if (circle != reading_.end()) {
+            std::string chain;
+            for (auto it = circle; it != reading_.end(); ++it) chain += it->second + " → ";
+            sink.add(at, "the prefab files use each other in a circle: " + chain + label);
+            user.broken = true;
+            continue;
+        }
+        PrefabFile* f = nullptr;
+        if (auto it = files_.find(key); it != files_.end()) {
+            f = it->second.get();
+        } else {
+            std::string reason;
+            f = read(label, key, reason);
+            if (!f) {
+                sink.add(at, "cannot use the prefab file " + inQuotes(name) + ": " + reason);
+                user.broken = true;
+                continue;
+            }
+        }
+        if (std::find(user.uses.begin(), user.uses.end(), f) != user.uses.end()) {
+            sink.add(at, "the prefab file " + inQuotes(name) + " is listed twice");
+            continue;
+        }
+        user.broken = user.broken || f->broken;
+        for (const auto& [id, def] : f->own)
+            if (auto [first, fresh] = given.emplace(id, f->label); !fresh)
+                sink.add(at, "prefab " + inQuotes(id) + " is defined both in " + first->second + " and in " + f->label);
+        user.uses.push_back(f);
+    }
+}
+
+const PrefabFile* PrefabLibrary::open(const std::string& path)
+{
+    std::string reason;
+    const PrefabFile* f = read(path, fileKey(path), reason);
+    if (!f) problems_.push_back({path, "", reason});
+    return f;
+}
+
+PrefabFile* PrefabLibrary::read(const std::string& label, const std::string& key, std::string& reason)
+{
+    std::string text;
+    if (!readTextFile(label, text, reason)) return nullptr;
+    auto& slot = files_[key];
+    slot = std::make_unique<PrefabFile>();
+    PrefabFile& f = *slot;
+    f.label = label;
+    const std::size_t before = problems_.size();
+    ProblemSink sink(label, &problems_);
+    reading_.emplace_back(key, label);
+    [&] {
+        if (!parseJson(text, sink, f.doc)) return;
+        const Json& doc = f.doc;
+        if (!doc.is_object()) {
+            sink.add("", "expected a prefab file {\"define\": […]}, got " + codec::jsonTypeName(doc));
+            return;
+        }
+        refuseUnknownKeys(doc, "", kPrefabFileKeys, "", [&sink](std::string at, std::string reason) { sink.add(std::move(at), std::move(reason)); });
+        if (auto it = doc.find("prefabs"); it != doc.end()) use(f, *it, "/prefabs", fs::path(label).parent_path(), sink);
+        auto define = doc.find("define");
+        if (define == doc.end()) return sink.add("", "a prefab file needs a \"define\" list of prefabs");
+        if (!define->is_array()) return sink.add("/define", "expected a list of prefabs, got " + codec::jsonTypeName(*define));
+        for (std::size_t i = 0; i < define->size(); ++i) {
+            const Json& d = (*define)[i];
+            const std::string where = child("/define", i);
+            auto id = d.is_object() ? d.find("id") : d.end();
+            if (!d.is_object()) sink.add(where, "expected a prefab description {\"id\": …}, got " + codec::jsonTypeName(d));
+            else if (id == d.end()) sink.add(where, "a prefab needs an \"id\"");
+            else if (d.contains("prefab"))
+                sink.add(child(where, "prefab"), "a prefab cannot be an instance itself; an instance can be one of its children");
+            else if (!id->is_string()) sink.add(child(where, "id"), "expected an id string, got " + codec::jsonTypeName(*id));
+            else if (id->get<std::string>().empty()) sink.add(child(where, "id"), "an id cannot be empty");
+            else if (id->get<std::string>().find_first_of("/#") != std::string::npos)
+                sink.add(child(where, "id"), "an id cannot hold \"/\" or \"#\": they join the ids of instances and of copies");
+            else if (auto [first, fresh] = f.own.emplace(id->get<std::string>(), std::make_pair(&d, where)); !fresh)
+                sink.add(child(where, "id"), "prefab " + inQuotes(first->first) + " is defined twice (first at " + first->second.second + ")");
+        }
+    }();
+    reading_.pop_back();
+    f.broken = f.broken || problems_.size() != before;
+    return &f;
+}
+
+// Lays out the instances of a scene (or a prefab file being checked): each becomes the object
+// description of its prefab, with the instance's ids, keys and overrides, so that the builder sees
+// plain objects; the expansion remembers where each part was written.
+class Expander {
+public:
+    Expander(Expansion& x, std::vector<LoadProblem>& problems) : x_(x), problems_(problems) {}
+
+    // `src` is the place of `desc` in `file`, `out` its place in the laid-out scene.
+    Json expand(const Json& desc, const PrefabFile& file, const std::string& src, const std::string& out, const std::string& prefix,
+                const Scope* scope, const std::string& via);
+
+private:
+    Json instance(const Json& desc, const PrefabFile& file, const std::string& src, const std::string& out, const std::string& prefix,
+                  const Scope* scope, const std::string& via);
+    struct Target {
+        const PrefabFile& file;
+        const std::string& at;
+        const std::string& via;
+        const Scope* scope;
+    };
+    void applyOverride(Json& root, const std::string& out, const std::string& prefix, const std::string& prefab, const std::string& key,
+                  const Json& value, const Target& t);
+    void report(const PrefabFile& file, const std::string& where, std::string reason, const std::string& via)
+    {
+        problems_.push_back({file.label, where, std::move(reason), via});
+    }
+
+    Expansion& x_;
+    std::vector<LoadProblem>& problems_;
+    std::vector<std::string> chain_;   // "file (prefab)" of each instance being laid out
+    std::size_t objects_ = 0;
+    bool tooMany_ = false;
+};
+
+Json Expander::expand(const Json& desc, const PrefabFile& file, const std::string& src, const std::string& out, const std::string& prefix,
+                      const Scope* scope, const std::string& via)
+{
+    x_.origins[out] = {file.label, src, via};
+    x_.scopes[out] = scope;
+    if (!desc.is_object()) return desc;   // reported when it is built
+    if (static_cast<std::size_t>(std::count(out.begin(), out.end(), '/')) > 2 * kMaxJsonDepth) {
+        report(file, src, fmt::format("the prefab instances nest objects deeper than {} levels", kMaxJsonDepth), via);
+        return Json::object();
+    }
+    if (++objects_ > kMaxLaidOutObjects) {
+        if (!tooMany_) report(file, src, fmt::format("the prefab instances lay out more than {} objects", kMaxLaidOutObjects), via);
+        tooMany_ = true;
+        return Json::object();
+    }
+    if (desc.contains("prefab")) return instance(desc, file, src, out, prefix, scope, via);
+
+    Json copy = desc;
+    if (auto id = copy.find("id"); id != copy.end() && id->is_string() && !id->get<std::string>().empty()) {
+        if (id->get<std::string>().find(kIdSeparator) != std::string::npos)
+            report(file, child(src, "id"), "an id cannot hold \"/\": it joins an instance's id to the ids inside it", via);
+        // Named as the prefab writes it, the same in every instance.
+        if (!prefix.empty() && !copy.contains("name")) copy["name"] = *id;
+        *id = prefix + id->get<std::string>();
+    }
+    if (auto kids = copy.find("children"); kids != copy.end() && kids->is_array())
+        for (std::size_t i = 0; i < kids->size(); ++i)
+            (*kids)[i] = expand((*desc.find("children"))[i], file, child(child(src, "children"), i), child(child(out, "children"), i), prefix, scope, via);
+    return copy;
+}
+
+Json Expander::instance(const Json& desc, const PrefabFile& file, const std::string& src, const std::string& out, const std::string& prefix,
+                        const Scope* scope, const std::string& via)
+{
+    refuseUnknownKeys(desc, src, kInstanceKeys, " of a prefab instance",
+                      [&](const std::string& at, std::string reason) { report(file, at, std::move(reason), via); });
+
+    bool keepIds = false;
+    if (auto it = desc.find("keepIds"); it != desc.end()) {
+        if (it->is_boolean()) keepIds = it->get<bool>();
+        else report(file, child(src, "keepIds"), "expected a bool, got " + codec::jsonTypeName(*it), via);
+    }
+    std::string id;
+    bool idOk = true;
+    if (auto it = desc.find("id"); it != desc.end()) {
+        if (!it->is_string() || it->get<std::string>().empty()) {
+            report(file, child(src, "id"), it->is_string() ? "an id cannot be empty" : "expected an id string, got " + codec::jsonTypeName(*it), via);
+            idOk = false;
+        } else if (it->get<std::string>().find_first_of("/#") != std::string::npos) {
+            report(file, child(src, "id"), "an id cannot hold \"/\" or \"#\": they join the ids of instances and of copies", via);
+            idOk = false;
+        } else {
+            id = it->get<std::string>();
+        }
+    } else if (!keepIds) {
+        report(file, src, "a prefab instance needs an \"id\" (its objects' ids begin with it), or \"keepIds\": true", via);
+        idOk = false;
+    }
+    // What stands in for a broken instance: its id, so that references to it are not reported too.
+    Json stand = Json::object();
+    if (!id.empty()) stand["id"] = prefix + id;
+
+    auto name = desc.find("prefab");
+    if (!name->is_string()) {
+        report(file, child(src, "prefab"), "expected a prefab's id, got " + codec::jsonTypeName(*name), via);
+        return stand;
+    }
+    const std::string prefab = name->get<std::string>();
+    auto def = findPrefab(file, prefab);
+    if (!def) {
+        if (!file.broken) {
+            std::string known;
+            for (const PrefabFile* u : file.uses) known += (known.empty() ? "" : ", ") + u->label;
+            report(file, child(src, "prefab"),
+                   "no prefab " + inQuotes(prefab) + (known.empty() ? " (this file uses no prefab files)" : " in " + known), via);
+        }
+        return stand;
+    }
+    const std::string link = def->file->label + " (" + prefab + ")";
+    if (auto circle = std::find(chain_.begin(), chain_.end(), link); circle != chain_.end()) {
+        std::string chain;
+        for (auto it = circle; it != chain_.end(); ++it) chain += *it + " → ";
+        report(file, child(src, "prefab"), "prefab " + inQuotes(prefab) + " contains itself: " + chain + link, via);
+        return stand;
+    }
+    if (chain_.size() >= kMaxPrefabDepth) {
+        report(file, child(src, "prefab"), fmt::format("prefabs nested deeper than {} instances", kMaxPrefabDepth), via);
+        return stand;
+    }
+    if (!idOk && !keepIds) return stand;
+
+    const std::string& ownId = (*def->desc)["id"].get_ref<const std::string&>();
+    const std::string rootId = prefix + (id.empty() ? ownId : id);
+    const std::string inner = keepIds ? prefix : rootId + kIdSeparator;
+    const Scope* own = &x_.store.emplace_back(Scope{inner, ownId, rootId, scope});
+    const std::string innerVia = inQuotes(rootId) + " at " + file.label + ": " + src + (via.empty() ? "" : ", " + via);
+
+    chain_.push_back(link);
+    Json root = expand(*def->desc, *def->file, def->where, out, inner, own, innerVia);
+    chain_.pop_back();
+    root["id"] = rootId;
+    if (!id.empty()) x_.origins[child(out, "id")] = {file.label, child(src, "id"), via};
+    if (!def->desc->contains("name")) root["name"] = id.empty() ? ownId : id;
+
+    for (std::string_view key : kOverridableKeys)
+        if (auto it = desc.find(key); it != desc.end()) {
+            root[std::string(key)] = *it;
+            x_.origins[child(out, key)] = {file.label, child(src, key), via};
+        }
+    if (auto it = desc.find("overrides"); it != desc.end()) {
+        const std::string at = child(src, "overrides");
+        if (!it->is_object()) {
+            report(file, at, "expected an object of overrides {\"Type.field\": value, …}, got " + codec::jsonTypeName(*it), via);
+        } else {
+            for (auto o = it->begin(); o != it->end(); ++o) {
+                const std::string where = child(at, o.key());
+                applyOverride(root, out, inner, prefab, o.key(), o.value(), Target{file, where, via, scope});
+            }
+        }
+    }
+    return root;
+}
+
+// The object of a laid-out instance with the given id, and its place.
+Json* findDescById(Json& desc, const std::string& out, const std::string& id, std::string& where)
+{
+    if (!desc.is_object()) return nullptr;
+    if (auto it = desc.find("id"); it != desc.end() && it->is_string() && it->get_ref<const std::string&>() == id) {
+        where = out;
+        return &desc;
+    }
+    auto kids = desc.find("children");
+    if (kids == desc.end() || !kids->is_array()) return nullptr;
+    for (std::size_t i = 0; i < kids->size(); ++i)
+        if (Json* found = findDescById((*kids)[i], child(child(out, "children"), i), id, where)) return found;
+    return nullptr;
+}
+
+void Expander::applyOverride(Json& root, const std::string& out, const std::string& prefix, const std::string& prefab, const std::string& key,
+                        const Json& value, const Target& t)
+{
+    const auto slash = key.rfind(kIdSeparator);
+    const std::string path = slash == std::string::npos ? "" : key.substr(0, slash);
+    const std::string what = slash == std::string::npos ? key : key.substr(slash + 1);
+    Json* target = &root;
+    std::string targetOut = out;
+    if (!path.empty() && !(target = findDescById(root, out, prefix + path, targetOut))) {
+        report(t.file, t.at, "prefab " + inQuotes(prefab) + " has no object " + inQuotes(path), t.via);
+        return;
+    }
+    const Origin here{t.file.label, t.at, t.via};
+
+    if (isOneOf(what, kOverridableKeys)) {
+        (*target)[what] = value;
+        x_.origins[child(targetOut, what)] = here;
+        return;
+    }
+    const bool add = !what.empty() && what[0] == '+', remove = !what.empty() && what[0] == '-';
+    const auto dot = what.find('.');
+    const std::string type = add || remove ? what.substr(1) : what.substr(0, dot);
+    if (type.empty() || (!add && !remove && (dot == std::string::npos || dot + 1 == what.size()))) {
+        report(t.file, t.at,
+               "unknown override " + inQuotes(key) + ": expected \"[child/]Type.field\", \"[child/]+Type\", \"[child/]-Type\" or \"[child/]" +
+                   std::string(kOverridableKeys[0]) + "\" and the other object keys",
+               t.via);
+        return;
+    }
+    Json& list = (*target)["components"];
+    if (list.is_null()) list = Json::array();
+    if (!list.is_array()) return;   // reported when it is built
+    const std::string listOut = child(targetOut, "components");
+    if (add) {
+        if (!value.is_object()) return report(t.file, t.at, "expected the new component's fields {…}, got " + codec::jsonTypeName(value), t.via);
+        if (value.contains("type")) return report(t.file, child(t.at, "type"), "the component's type is named in the key", t.via);
+        const std::string at = child(listOut, list.size());
+        Json made = value;
+        made["type"] = type;
+        list.push_back(std::move(made));
+        x_.origins[at] = here;
+        x_.origins[child(at, "type")] = here;
+        x_.scopes[at] = t.scope;
+        return;
+    }
+    // The first component of the type that is still there.
+    std::size_t index = 0;
+    for (; index < list.size(); ++index) {
+        const Json& c = list[index];
+        if (c.is_object() && c.value("type", "") == type && !x_.removed.count(child(listOut, index))) break;
+    }
+    const std::string objectName = path.empty() ? "the root of prefab " + inQuotes(prefab) : "object " + inQuotes(path) + " of prefab " + inQuotes(prefab);
+    if (index == list.size()) return report(t.file, t.at, objectName + " has no " + type, t.via);
+    const std::string at = child(listOut, index);
+    if (remove) {
+        if (value != Json(true)) return report(t.file, t.at, "expected true to take the component away, got " + value.dump(), t.via);
+        x_.removed.insert(at);
+        return;
+    }
+    const std::string field = what.substr(dot + 1);
+    if (field == "type") return report(t.file, t.at, "a component's type cannot be overridden; take it away and add another", t.via);
+    list[index][field] = value;
+    x_.origins[child(at, field)] = here;
+    x_.scopes[child(at, field)] = t.scope;
+}
+
+// The scene's objects with their instances laid out; the scene's "prefabs" list is read here, its
+// problems going to `sink`.
+Json layOutScene(const Json& doc, const Json* objects, ProblemSink& sink, std::vector<LoadProblem>& problems, Expansion& x)
+{
+    PrefabLibrary library(problems);
+    PrefabFile self;
+    self.label = sink.file();
+    if (auto it = doc.find("prefabs"); it != doc.end()) library.use(self, *it, "/prefabs", fs::path(sink.file()).parent_path(), sink);
+    Expander expander(x, problems);
+    Json laidOut = Json::array();
+    if (objects)
+        for (std::size_t i = 0; i < objects->size(); ++i) {
+            const std::string where = child("/objects", i);
+            laidOut.push_back(expander.expand((*objects)[i], self, where, where, "", nullptr, ""));
+        }
+    return laidOut;
+}
+
 // ---- The scene file --------------------------------------------------------------------------
 
 class SceneReader {
@@ -500,12 +1052,12 @@ private:
     void readSettings(const Json& j);
     void readAssets(const Json& j);
     const Json* listAt(const Json& doc, const char* key, const char* what);
-    void collectIds(const Json& desc, const std::string& where, const std::string& inTemplate);
 
     App& app_;
     Scene& scene_;
     ProblemSink& sink_;
     IdTable ids_;
+    Expansion expansion_;
 };
 
 struct AssetKind {
@@ -600,26 +1152,36 @@ const Json* SceneReader::listAt(const Json& doc, const char* key, const char* wh
     return &*it;
 }
 
+// Where an id was first written, as a message names it: an instance's id is written in the file
+// that instances it, the rest of the instance in the prefab.
+std::string firstAt(const ProblemSink& sink, const std::string& object)
+{
+    std::string at = sink.describe(child(object, "id"));
+    return at.substr(0, at.size() - 3);
+}
+
 // Ids are checked before any object is made, so that every reference, in any direction, meets
-// the whole table.
-void SceneReader::collectIds(const Json& desc, const std::string& where, const std::string& inTemplate)
+// the whole table. Instances are laid out by then: their ids hold the separator by right.
+void collectIds(IdTable& ids, ProblemSink& sink, const Json& desc, const std::string& where, const std::string& inTemplate)
 {
     if (!desc.is_object()) return;   // reported when it is built
     if (auto it = desc.find("id"); it != desc.end()) {
         const std::string at = child(where, "id");
         if (!it->is_string()) {
-            sink_.add(at, "expected an id string, got " + codec::jsonTypeName(*it));
+            sink.add(at, "expected an id string, got " + codec::jsonTypeName(*it));
         } else if (it->get<std::string>().empty()) {
-            sink_.add(at, "an id cannot be empty");
+            sink.add(at, "an id cannot be empty");
         } else if (it->get<std::string>().find('#') != std::string::npos) {
-            sink_.add(at, "an id cannot hold \"#\": copies made at run time are named with it");
+            sink.add(at, "an id cannot hold \"#\": copies made at run time are named with it");
+        } else if (!inTemplate.empty() && it->get<std::string>().find(kIdSeparator) != std::string::npos) {
+            sink.add(at, "an id cannot hold \"/\": it joins an instance's id to the ids inside it");
         } else {
-            auto [entry, fresh] = ids_.emplace(it->get<std::string>(), IdEntry{where, inTemplate});
-            if (!fresh) sink_.add(at, "duplicate id " + inQuotes(it->get<std::string>()) + " (first at " + entry->second.where + ")");
+            auto [entry, fresh] = ids.emplace(it->get<std::string>(), IdEntry{where, inTemplate});
+            if (!fresh) sink.add(at, "duplicate id " + inQuotes(it->get<std::string>()) + " (first at " + firstAt(sink, entry->second.where) + ")");
         }
     }
     if (auto it = desc.find("children"); it != desc.end() && it->is_array())
-        for (std::size_t i = 0; i < it->size(); ++i) collectIds((*it)[i], child(child(where, "children"), i), inTemplate);
+        for (std::size_t i = 0; i < it->size(); ++i) collectIds(ids, sink, (*it)[i], child(child(where, "children"), i), inTemplate);
 }
 
 void SceneReader::read(const Json& doc)
@@ -628,11 +1190,11 @@ void SceneReader::read(const Json& doc)
         sink_.add("", "expected the scene as an object {\"scene\": …, \"objects\": […]}, got " + codec::jsonTypeName(doc));
         return;
     }
-    for (auto it = doc.begin(); it != doc.end(); ++it)
-        if (!isOneOf(it.key(), kSceneKeys))
-            sink_.add(child("", it.key()), "unknown key " + inQuotes(it.key()) + " (known: " + listOf(kSceneKeys) + ")");
+    refuseUnknownKeys(doc, "", kSceneKeys, "", [this](std::string at, std::string reason) { sink_.add(std::move(at), std::move(reason)); });
 
     scene_.name = fs::path(sink_.file()).stem().string();
+    if (auto it = doc.find("$schema"); it != doc.end() && !it->is_string())
+        sink_.add(child("", "$schema"), "expected the schema's file name or address, got " + codec::jsonTypeName(*it));
     if (auto it = doc.find("scene"); it != doc.end()) {
         if (it->is_string()) scene_.name = it->get<std::string>();
         else sink_.add("/scene", "expected the scene's name, got " + codec::jsonTypeName(*it));
@@ -642,6 +1204,12 @@ void SceneReader::read(const Json& doc)
 
     const Json* templates = listAt(doc, "templates", "templates");
     const Json* objects = listAt(doc, "objects", "objects");
+
+    // Prefab instances are laid out as plain objects before anything else looks at them.
+    std::vector<LoadProblem> dropped;
+    Json laidOut = layOutScene(doc, objects, sink_, sink_.list() ? *sink_.list() : dropped, expansion_);
+    if (objects) objects = &laidOut;
+    sink_.setOrigins(&expansion_.origins);
 
     // Ids first: templates, then scene objects.
     std::vector<std::pair<std::shared_ptr<Template>, std::size_t>> usable;
@@ -658,20 +1226,20 @@ void SceneReader::read(const Json& doc)
                 sink_.add(where, "a template needs an \"id\"");
                 continue;
             }
-            collectIds(t, where, id->is_string() ? id->get<std::string>() : "");
+            collectIds(ids_, sink_, t, where, id->is_string() ? id->get<std::string>() : "");
             if (!id->is_string() || ids_.find(id->get<std::string>()) == ids_.end() ||
                 ids_.find(id->get<std::string>())->second.where != where)
                 continue;   // refused above
-            auto made = std::make_shared<Template>(Template{id->get<std::string>(), t, sink_.file(), where, scene_.clips, scene_.sprites});
+            auto made = std::make_shared<Template>(Template{id->get<std::string>(), t, sink_.file(), where, scene_.clips, scene_.sprites, {}});
             scene_.templates[made->id] = made;
             usable.emplace_back(made, i);
         }
     if (objects)
-        for (std::size_t i = 0; i < objects->size(); ++i) collectIds((*objects)[i], child("/objects", i), "");
+        for (std::size_t i = 0; i < objects->size(); ++i) collectIds(ids_, sink_, (*objects)[i], child("/objects", i), "");
 
     ActivationHold hold(app_);
 
-    ObjectBuilder builder(app_, scene_.objects, sink_);
+    ObjectBuilder builder(app_, scene_.objects, sink_, &expansion_);
     if (objects)
         for (std::size_t i = 0; i < objects->size(); ++i) builder.build((*objects)[i], child("/objects", i), nullptr);
     ObjectsById byId;
@@ -689,7 +1257,9 @@ void SceneReader::read(const Json& doc)
         ObjectsById inner;
         for (const auto& [id, o] : tb.ids()) inner.emplace(id, o);
         ctx.setInner(&inner);
+        ctx.setTemplatesNamed(&t->templatesNamed);
         tb.loadFields(ctx, true);
+        ctx.setTemplatesNamed(nullptr);
         ctx.setInner(nullptr);
     }
 }
@@ -729,7 +1299,8 @@ SceneLoadResult loadSceneText(App& app, std::string_view text, const std::string
     auto scene = std::make_unique<Scene>(app);
     scene->file = fileLabel;
     scene->buildIndex = buildIndex;
-    SceneReader(app, *scene, sink).read(doc);
+    SceneReader reader(app, *scene, sink);
+    reader.read(doc);
     // What only the whole scene can tell, once each part of it is sound.
     if (result.problems.empty())
         for (const auto& check : app.registry().sceneChecks())
@@ -737,7 +1308,7 @@ SceneLoadResult loadSceneText(App& app, std::string_view text, const std::string
     if (!result.problems.empty()) {
         // Nothing of the file stays: no object was woken, so they go without callbacks.
         scene.reset();
-        sortProblems(result.problems);
+        sortProblems(result.problems, fileLabel);
         return result;
     }
     result.scene = std::move(scene);
@@ -840,10 +1411,149 @@ void installSceneLoader(App& app)
     app.templateBuilder = buildTemplate;
 }
 
+std::vector<LoadProblem> templateCycles(const Scene& scene)
+{
+    // Templates in file order, so that a cycle is reported at the first of its templates.
+    std::vector<const Template*> order;
+    for (const auto& [id, t] : scene.templates) order.push_back(t.get());
+    std::sort(order.begin(), order.end(), [](const Template* a, const Template* b) {
+        return std::stoul(a->where.substr(a->where.rfind('/') + 1)) < std::stoul(b->where.substr(b->where.rfind('/') + 1));
+    });
+    std::vector<LoadProblem> problems;
+    std::set<std::string, std::less<>> inReportedCycle;
+    for (const Template* start : order) {
+        if (inReportedCycle.count(start->id)) continue;
+        // Breadth first from the start, so that the path back to it is a shortest one.
+        std::map<std::string, std::string, std::less<>> cameFrom;
+        std::vector<std::string> queue{start->id};
+        bool found = false;
+        std::string last;
+        for (std::size_t i = 0; i < queue.size() && !found; ++i) {
+            const TemplateRef t = scene.findTemplate(queue[i]);
+            if (!t) continue;
+            for (const std::string& next : t->templatesNamed) {
+                if (next == start->id) {
+                    found = true;
+                    last = queue[i];
+                    break;
+                }
+                if (cameFrom.emplace(next, queue[i]).second) queue.push_back(next);
+            }
+        }
+        if (!found) continue;
+        std::vector<std::string> path{start->id};
+        for (std::string at = last; at != start->id; at = cameFrom[at]) path.push_back(at);
+        std::string chain = inQuotes(start->id);
+        for (auto it = path.rbegin(); it != path.rend(); ++it) {
+            chain += " -> " + inQuotes(*it);
+            inReportedCycle.insert(*it);
+        }
+        problems.push_back({start->file, start->where,
+                            "the template spawns itself (" + chain + "): every copy can make another, without end"});
+    }
+    return problems;
+}
+
 std::vector<LoadProblem> checkSceneFile(const std::shared_ptr<const Registry>& registry, const std::string& path)
 {
     App scratch(registry);
-    return loadSceneFile(scratch, path, 0).problems;
+    SceneLoadResult r = loadSceneFile(scratch, path, 0);
+    if (r.scene)
+        for (auto& p : templateCycles(*r.scene)) r.problems.push_back(std::move(p));
+    return r.problems;
+}
+
+bool readSceneLaidOut(const std::string& path, Json& out)
+{
+    std::string text, reason;
+    std::vector<LoadProblem> ignored;
+    if (!readTextFile(path, text, reason) || !parseJsonText(text, path, out, ignored)) return false;
+    auto objects = out.is_object() ? out.find("objects") : out.end();
+    if (objects == out.end() || !objects->is_array()) return true;
+    ProblemSink sink(path, &ignored);
+    Expansion x;
+    *objects = layOutScene(out, &*objects, sink, ignored, x);
+    return true;
+}
+
+bool isPrefabDocument(const Json& doc) { return doc.is_object() && doc.contains("define"); }
+
+namespace {
+
+// Fields of a prefab checked on its own: its own ids are known; any other name is the business of
+// the scene that instances it, so it stands for a thing of its kind that goes with this context.
+class PrefabCheckContext : public ScopedContext {
+public:
+    PrefabCheckContext(App& app, ProblemSink& sink, const ObjectsById& objects) : app_(app), sink_(sink), objects_(objects), outside_(app) {}
+
+    GameObject* findObject(std::string_view id) override
+    {
+        if (GameObject* o = findScoped(id, objects_)) return o;
+        outsiders_.emplace(id);
+        return outside_.create(std::string(id));
+    }
+    TemplateRef findTemplate(std::string_view id) override
+    {
+        auto& t = templates_[std::string(id)];
+        if (!t) t = std::make_shared<Template>(Template{std::string(id), Json::object(), sink_.file(), "", {}, {}});
+        return t;
+    }
+    ClipRef findClip(std::string_view name) override { return std::make_shared<const AudioClip>(AudioClip{std::string(name), 1.0f}); }
+    SpriteRef findSprite(std::string_view name) override { return std::make_shared<const Sprite>(Sprite{std::string(name)}); }
+    const Registry& registry() override { return app_.registry(); }
+    void error(const std::string& where, const std::string& reason) override
+    {
+        // What an object outside carries is the scene's to say, too.
+        static const std::string lead = "object \"";
+        if (reason.rfind(lead, 0) == 0 && outsiders_.count(reason.substr(lead.size(), reason.find('"', lead.size()) - lead.size()))) return;
+        sink_.add(where, reason);
+    }
+
+private:
+    App& app_;
+    ProblemSink& sink_;
+    const ObjectsById& objects_;
+    std::set<std::string, std::less<>> outsiders_;
+    ObjectSet outside_;
+    std::map<std::string, std::shared_ptr<Template>> templates_;
+};
+
+} // namespace
+
+std::vector<LoadProblem> checkPrefabFile(const std::shared_ptr<const Registry>& registry, const std::string& path)
+{
+    std::vector<LoadProblem> problems;
+    App scratch(registry);
+    PrefabLibrary library(problems);
+    const PrefabFile* file = library.open(path);
+    if (file && file->doc.is_object())
+        if (auto define = file->doc.find("define"); define != file->doc.end() && define->is_array()) {
+            // Each prefab is built as an instance that keeps the prefab's own ids.
+            for (std::size_t i = 0; i < define->size(); ++i) {
+                const std::string where = child("/define", i);
+                auto def = file->own.end();
+                for (auto it = file->own.begin(); it != file->own.end(); ++it)
+                    if (it->second.second == where) def = it;
+                if (def == file->own.end()) continue;   // refused as it was read
+                Expansion x;
+                ProblemSink sink(path, &problems);
+                Expander expander(x, problems);
+                const Scope* own = &x.store.emplace_back(Scope{"", def->first, def->first, nullptr});
+                const Json laidOut = expander.expand(*def->second.first, *file, where, where, "", own, "");
+                sink.setOrigins(&x.origins);
+                IdTable ids;
+                collectIds(ids, sink, laidOut, where, "");
+                ActivationHold hold(scratch);
+                ObjectSet objects(scratch);
+                ObjectBuilder builder(scratch, objects, sink, &x);
+                builder.build(laidOut, where, nullptr);
+                ObjectsById byId(builder.ids().begin(), builder.ids().end());
+                PrefabCheckContext ctx(scratch, sink, byId);
+                builder.loadFields(ctx, true);
+            }
+        }
+    sortProblems(problems, path);
+    return problems;
 }
 
 } // namespace dt

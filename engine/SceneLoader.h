@@ -18,7 +18,9 @@ struct LoadProblem {
     std::string file;
     std::string where;
     std::string reason;
-    // "file: where: reason"
+    // For a problem inside a prefab: the instances that brought it in, innermost first.
+    std::string via = {};
+    // "file: where: reason", then "(used by …)" for a problem inside a prefab
     std::string text() const;
 };
 
@@ -43,13 +45,36 @@ GameObject* buildTemplate(App& app, const Template& t, GameObject* parent, const
 // Fills the app's seams: scene loading by build index and template copies.
 void installSceneLoader(App& app);
 
-// Loads a scene file into an app of its own, for `downtown check`, and returns every problem.
+// Templates whose fields name themselves, directly or through other templates: a copy of one may
+// spawn another copy, and so on without end. One problem per cycle, at its first template.
+std::vector<LoadProblem> templateCycles(const Scene& scene);
+
+// Loads a scene file into an app of its own, for `downtown check`, and returns every problem, the
+// template cycles among them (which a run survives, up to the app's limit of spawns in a frame).
 std::vector<LoadProblem> checkSceneFile(const std::shared_ptr<const Registry>& registry, const std::string& path);
 
+// Deeper JSON from outside (scene files, script values) is refused before anything walks it, so
+// that no walk can run out of stack.
+inline constexpr std::size_t kMaxJsonDepth = 256;
+
+// A prefab file is a JSON object with a "define" list; `check` tells it from a scene by that.
+bool isPrefabDocument(const Json& doc);
+
+// Checks a prefab file on its own: its form, the files it uses, and each prefab built as an
+// instance would be. Names that only a scene can give (objects outside the prefab, templates,
+// clips, sprites) are taken on trust here; the scenes that use the prefab check them.
+std::vector<LoadProblem> checkPrefabFile(const std::shared_ptr<const Registry>& registry, const std::string& path);
+
 // Strict JSON of a file from outside. A syntax error gives one problem at "line N, column M"; a key
-// written twice in one object gives a problem at its JSON pointer (the parse goes on). False when
-// the text could not be read as JSON at all.
+// written twice in one object gives a problem at its JSON pointer (the parse goes on), nesting
+// deeper than kMaxJsonDepth one at the place it goes too deep. False when the text could not be
+// read as JSON at all.
 bool parseJsonText(std::string_view text, const std::string& fileLabel, Json& out, std::vector<LoadProblem>& problems);
+
+// A scene file's JSON with its prefab instances laid out as the objects they become, for what
+// reads a scene's ids without building it. False when the file cannot be read as JSON; other
+// problems are left for loading to report.
+bool readSceneLaidOut(const std::string& path, Json& out);
 
 // Reads a whole file; false with a reason ("no such file" …) when it cannot.
 bool readTextFile(const std::string& path, std::string& out, std::string& reason);

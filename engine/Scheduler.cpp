@@ -12,6 +12,7 @@ void WaitSeconds::await_suspend(Routine::Handle h) const noexcept
     auto& p = h.promise();
     p.wait = real ? WaitKind::Real : WaitKind::Scaled;
     p.until = (real ? p.scheduler->realNow() : p.scheduler->scaledNow()) + seconds;
+    p.notBefore = p.scheduler->nextFrame();
 }
 
 void WaitNextFrame::await_suspend(Routine::Handle h) const noexcept
@@ -71,8 +72,9 @@ bool Scheduler::due(const Routine& r) const
 {
     const auto& p = r.handle().promise();
     switch (p.wait) {
-    case WaitKind::Scaled: return scaledNow() >= p.until - Time::kTolerance;
-    case WaitKind::Real: return realNow() >= p.until - Time::kTolerance;
+    // A wait of 0 or less still lets the frame end before it resumes.
+    case WaitKind::Scaled: return frame() >= p.notBefore && scaledNow() >= p.until - Time::kTolerance;
+    case WaitKind::Real: return frame() >= p.notBefore && realNow() >= p.until - Time::kTolerance;
     case WaitKind::Frame: return frame() >= p.untilFrame;
     case WaitKind::None: return true;
     }

@@ -24,6 +24,7 @@ public:
     double scaledNow() const { return time_.time(); }
     double realNow() const { return time_.realTime(); }
     std::uint64_t frame() const { return time_.frame(); }
+    std::uint64_t nextFrame() const { return time_.nextFrame(); }
 
     void start(Component& owner, std::string name, Routine r);
     void stop(const Component& owner, std::string_view name);

@@ -20,6 +20,8 @@ public:
     void setTimeScale(double scale) { timeScale_ = scale < 0 ? 0 : scale; }
 
     std::uint64_t frame() const { return frame_; }
+    // The frame after the running one; between frames, the one about to run.
+    std::uint64_t nextFrame() const { return inFrame_ ? frame_ + 1 : frame_; }
     // Real seconds since the app started, at the start of the current frame.
     double realTime() const { return static_cast<double>(frame_) * frameLength_; }
     // Scaled seconds since the app started, at the start of the current frame.
@@ -32,11 +34,16 @@ public:
     bool inFixedStep() const { return inFixedStep_; }
 
     // Frame driver interface (App only).
-    void beginFrame() { deltaTime_ = frameLength_ * timeScale_; }
+    void beginFrame()
+    {
+        deltaTime_ = frameLength_ * timeScale_;
+        inFrame_ = true;
+    }
     void endFrame()
     {
         scaledTime_ += deltaTime_;
         ++frame_;
+        inFrame_ = false;
     }
     void setInFixedStep(bool v) { inFixedStep_ = v; }
     double& fixedAccumulator() { return accumulator_; }
@@ -49,6 +56,7 @@ private:
     double deltaTime_ = 0.0;
     double accumulator_ = 0.0;
     std::uint64_t frame_ = 0;
+    bool inFrame_ = false;
     bool inFixedStep_ = false;
 };
 

@@ -120,11 +120,11 @@ void Trace::expect(std::string_view target, std::string_view path, std::string_v
     emit(std::move(j), plain, true);
 }
 
-void Trace::error(std::string_view message)
+void Trace::error(std::string_view message, bool plain)
 {
     auto j = begin("error");
     j["message"] = std::string(message);
-    emit(std::move(j), "error: " + std::string(message), true);
+    emit(std::move(j), plain ? "error: " + std::string(message) : std::string(), true);
 }
 
 void Trace::warning(std::string_view message)

@@ -49,7 +49,8 @@ public:
     void vibrate();
     void print(std::string_view target, std::string_view path, std::string_view value);
     void expect(std::string_view target, std::string_view path, std::string_view expected, std::string_view actual, bool ok);
-    void error(std::string_view message);
+    // `plain`: printed in plain mode too ("error: …" on the error stream).
+    void error(std::string_view message, bool plain = true);
     // A warning about outside input that the run survives (an unreadable settings file).
     void warning(std::string_view message);
 

@@ -8,7 +8,7 @@
 #include "app/Run.h"
 #include "engine/App.h"
 #include "engine/SceneLoader.h"
-#include "platform/SettingsStore.h"
+#include "engine/SettingsStore.h"
 
 #include <cstdlib>
 #include <filesystem>

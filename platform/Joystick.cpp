@@ -4,7 +4,7 @@
 #include "engine/GameObject.h"
 #include "engine/Input.h"
 #include "engine/UI.h"
-#include "platform/SettingsStore.h"
+#include "engine/SettingsStore.h"
 
 #include <algorithm>
 #include <cmath>

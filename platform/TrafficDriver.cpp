@@ -4,7 +4,6 @@
 #include "engine/Audio.h"
 #include "engine/GameObject.h"
 #include "engine/physics/PhysicsComponents.h"
-#include "game/core/Names.h"
 
 #include <algorithm>
 #include <cmath>
@@ -15,7 +14,7 @@ void TrafficDriver::describe(TypeBuilder<TrafficDriver>& t)
 {
     t.summary("The traffic-car AI driver: while enabled, sets the car body's drag to drag (brakeDrag while "
               "braking) each physics step and drives round the waypoint loop at speed; creates the "
-              "\"engineSound\" and \"skidSound\" children with audio sources at start.");
+              "engine and skid sound children (named by engineSound and skidSound) with audio sources at start.");
     t.field("drag", &TrafficDriver::drag);
     t.field("waypoints", &TrafficDriver::waypoints);
     t.field("currentWaypoint", &TrafficDriver::currentWaypoint);
@@ -25,14 +24,16 @@ void TrafficDriver::describe(TypeBuilder<TrafficDriver>& t)
     t.field("waypointRadius", &TrafficDriver::waypointRadius);
     t.field("braking", &TrafficDriver::braking);
     t.field("brakeDrag", &TrafficDriver::brakeDrag);
+    t.field("engineSound", &TrafficDriver::engineSound);
+    t.field("skidSound", &TrafficDriver::skidSound);
     t.op("SetBraking", &TrafficDriver::SetBraking);
 }
 
 void TrafficDriver::start()
 {
-    for (std::string_view name : {children::kEngineSound, children::kSkidSound}) {
-        if (gameObject().findChild(name)) continue;
-        GameObject* child = app().createObject(std::string(name), &gameObject());
+    for (const std::string& name : {engineSound, skidSound}) {
+        if (name.empty() || gameObject().findChild(name)) continue;
+        GameObject* child = app().createObject(name, &gameObject());
         child->addComponent<AudioSource>();
     }
 }

@@ -2,6 +2,7 @@
 
 #include "engine/Component.h"
 
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -9,8 +10,9 @@ namespace dt {
 
 // The traffic-car package's AI driver. While enabled it holds the car body's linear drag at its own
 // value every physics step (its brake value while braking) and drives the car round its loop of
-// waypoints at `speed`, turning the car towards the next one. At start it creates the car's
-// "engineSound" and "skidSound" children. Disabled, it leaves the car to coast.
+// waypoints at `speed`, turning the car towards the next one. At start it creates the car's sound
+// children, named by its scene (the game's "engineSound" and "skidSound" unless it says else), each
+// with an audio source. Disabled, it leaves the car to coast.
 class TrafficDriver : public Component {
 public:
     static constexpr std::string_view kTypeName = "TrafficDriver";
@@ -25,6 +27,8 @@ public:
     float waypointRadius = 2.0f;   // closer than this on the ground plane counts as reached
     bool braking = false;          // set by the game: stop for what is in the way
     float brakeDrag = 5.0f;
+    std::string engineSound = "engineSound";   // names of the children made at start
+    std::string skidSound = "skidSound";
 
     void start() override;
     void fixedUpdate() override;

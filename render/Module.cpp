@@ -1,5 +1,7 @@
 #include "render/RenderApi.h"
 
+#include "engine/Files.h"
+
 #define STB_IMAGE_WRITE_IMPLEMENTATION
 #include <stb/stb_image_write.h>
 
@@ -16,11 +18,17 @@ bool writePng(const std::string& file, const Picture& p, std::string& error)
         error = "no picture to write";
         return false;
     }
-    if (!stbi_write_png(file.c_str(), p.width, p.height, 4, p.rgba.data(), p.width * 4)) {
-        error = "could not write " + file;
+    // Encoded in memory, so that every write of the file is checked (the library's own writer
+    // checks none).
+    int length = 0;
+    unsigned char* png = stbi_write_png_to_mem(p.rgba.data(), p.width * 4, p.width, p.height, 4, &length);
+    if (!png) {
+        error = "could not encode the picture for " + file;
         return false;
     }
-    return true;
+    const bool ok = writeWholeFile(file, std::string_view(reinterpret_cast<const char*>(png), static_cast<std::size_t>(length)), error);
+    STBIW_FREE(png);
+    return ok;
 }
 
 constexpr RenderApi kApi{kRenderApiVersion, &openOffscreen, &openWindow, &writePng};

@@ -37,8 +37,9 @@ pids=""
 for t in $TARGETS; do
     mkdir -p "$BUILD/corpus/$t"
     # A run that does not end within 10 s, or grows beyond 2 GB, counts as a failure (a hang).
+    # Inputs up to 256 KiB: a settings file or a script line nested 100,000 deep takes 200 KB.
     "$BUILD/fuzz_$t" "$BUILD/corpus/$t" "$BUILD/seeds/$t" \
-        -max_total_time="$SECONDS_EACH" -timeout=10 -rss_limit_mb=2048 -max_len=8192 -print_final_stats=1 \
+        -max_total_time="$SECONDS_EACH" -timeout=10 -rss_limit_mb=2048 -max_len=262144 -print_final_stats=1 \
         -artifact_prefix="$BUILD/crashes/$t-" >"$BUILD/logs/$t.log" 2>&1 &
     pids="$pids $!"
 done

@@ -161,6 +161,13 @@ void registerNavigationComponents(Registry& registry)
         if (!settings.is_object()) return;
         if (auto it = settings.find("navmesh"); it != settings.end()) NavMeshSettings::check(*it, report);
     });
+    // A static collider beyond any usable size would give the mesh's grid no finite bounds.
+    registry.addSceneCheck([](const Scene& scene, const std::function<void(const std::string&, const std::string&)>& report) {
+        for (const auto& [object, reason] : NavigationWorld::sizeProblems(scene)) {
+            const std::string name = object->id().empty() ? "object " + inQuotes(object->name()) : "object " + inQuotes(object->id());
+            report("", name + ": " + reason);
+        }
+    });
     // Whether the agents fit the level is known once its colliders are loaded.
     registry.addSceneCheck([](const Scene& scene, const std::function<void(const std::string&, const std::string&)>& report) {
         auto it = scene.settings.find("navmesh");

@@ -296,6 +296,27 @@ NavGeometry NavigationWorld::staticGeometry(const Scene& scene)
     return g;
 }
 
+std::vector<std::pair<const GameObject*, std::string>> NavigationWorld::sizeProblems(const Scene& scene)
+{
+    std::vector<std::pair<const GameObject*, std::string>> out;
+    for (const auto& o : scene.objects.objects()) {
+        if (!o->activeInHierarchy() || o->isDestroyed()) continue;
+        for (Collider* c : o->getComponents<Collider>()) {
+            if (!c->enabled() || c->isTrigger || o->getComponentInParent<Body>() || onCharacter(*c)) continue;
+            NavGeometry g;
+            addCollider(g, c);
+            float reach = 0;
+            for (float v : g.vertices) reach = std::isfinite(v) ? std::max(reach, std::abs(v)) : v;
+            if (!std::isfinite(reach))
+                out.emplace_back(o.get(), "its " + std::string(c->typeName()) + " reaches no finite place: its size times its scale is beyond a float's range");
+            else if (reach > kMaxWorldReach)
+                out.emplace_back(o.get(), fmt::format("its {} reaches {} m from the origin, more than the {} m a level can hold",
+                                                      c->typeName(), formatNumber(reach), formatNumber(kMaxWorldReach)));
+        }
+    }
+    return out;
+}
+
 float NavigationWorld::extentOf(const NavGeometry& g)
 {
     if (g.empty()) return 0.0f;
@@ -436,14 +457,23 @@ bool NavigationWorld::build(const NavGeometry& geometry, std::string& error)
     rcCalcBounds(verts, nverts, cfg.bmin, cfg.bmax);
     // Room above the highest roof for the agent to stand on it.
     cfg.bmax[1] += s.agentHeight;
+    // A collider scaled past a float's range gives vertices of inf or NaN, and Recast a grid of
+    // INT_MIN cells. NaN compares false (and the bounds may even skip it), so every vertex and
+    // bound is tested itself.
+    const bool finite = std::all_of(geometry.vertices.begin(), geometry.vertices.end(), [](float v) { return std::isfinite(v); });
+    for (int i = 0; i < 3; ++i)
+        if (!finite || !std::isfinite(cfg.bmin[i]) || !std::isfinite(cfg.bmax[i]) || !std::isfinite(cfg.bmax[i] - cfg.bmin[i])) {
+            error = "the static colliders reach no finite place (a size or scale beyond a float's range)";
+            return false;
+        }
     const double gw = std::ceil((cfg.bmax[0] - cfg.bmin[0]) / s.cellSize), gh = std::ceil((cfg.bmax[2] - cfg.bmin[2]) / s.cellSize);
-    if (gw * gh > static_cast<double>(kMaxGridCells)) {
+    if (!(gw * gh <= static_cast<double>(kMaxGridCells))) {
         error = fmt::format("cellSize {} makes a grid of {} x {} cells for a level of {} m x {} m, more than {} cells",
                             formatNumber(s.cellSize), gw, gh, formatNumber(cfg.bmax[0] - cfg.bmin[0]),
                             formatNumber(cfg.bmax[2] - cfg.bmin[2]), kMaxGridCells);
         return false;
     }
-    if ((cfg.bmax[1] - cfg.bmin[1]) / s.cellHeight > static_cast<float>(RC_SPAN_MAX_HEIGHT)) {
+    if (!((cfg.bmax[1] - cfg.bmin[1]) / s.cellHeight <= static_cast<float>(RC_SPAN_MAX_HEIGHT))) {
         error = fmt::format("cellHeight {} makes more than {} cells for a level of {} m high", formatNumber(s.cellHeight),
                             RC_SPAN_MAX_HEIGHT, formatNumber(cfg.bmax[1] - cfg.bmin[1]));
         return false;
@@ -766,12 +796,20 @@ void NavigationWorld::stepAgent(NavAgent& agent, float dt)
     }
     st.corridor.movePosition(&p.x, impl_->query, &impl_->filter);
     const Vec3 now = toVec(st.corridor.getPos());
-    o.transform().setPosition(now);
+    Body* body = o.getComponent<Body>();
+    // A kinematic body walks with the speed of its steps; anything else is put there.
+    const bool walker = body && body->kinematic;
+    if (walker) body->movePosition(now);
+    else o.transform().setPosition(now);
     st.written = now;
     Vec3 walked = now - from;
     walked.y = 0.0f;
-    if (glm::length(walked) > 1e-5f) o.transform().setRotation(lookRotation(glm::normalize(walked)));
-    if (Body* b = o.getComponent<Body>(); b && !b->kinematic) b->velocity = Vec3(0.0f);
+    if (glm::length(walked) > 1e-5f) {
+        const Quat facing = lookRotation(glm::normalize(walked));
+        if (walker) body->moveRotation(facing);
+        else o.transform().setRotation(facing);
+    }
+    if (body && !body->kinematic) body->velocity = Vec3(0.0f);
     steer(agent);
 }
 

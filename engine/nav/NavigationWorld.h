@@ -76,6 +76,12 @@ public:
     static NavGeometry staticGeometry(App& app);
     // The same for a scene that has not woken yet (its colliders are not in a physics world).
     static NavGeometry staticGeometry(const Scene& scene);
+    // How far from the origin a static collider may reach. Beyond it a float holds no more than
+    // a few centimetres, and the mesh's grid could not be made.
+    static constexpr float kMaxWorldReach = 1e6f;
+    // The static colliders of a scene that reach beyond kMaxWorldReach or to no finite place (a
+    // scale of 3e19 squares past a float's range): the object, and the reason.
+    static std::vector<std::pair<const GameObject*, std::string>> sizeProblems(const Scene& scene);
     // The horizontal extent of the geometry, 0 when there is none.
     static float extentOf(const NavGeometry& g);
 

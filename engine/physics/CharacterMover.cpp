@@ -202,7 +202,13 @@ void CharacterMover::move(Vec3 move, bool crouch, bool jump)
         } else {
             pos.y += drop;
         }
-        transform().setPosition(pos);
+        if (body_) {
+            // A kinematic capsule walks: the step gives it the speed, and it pushes what it meets.
+            body_->movePosition(pos);
+            body_->moveRotation(transform().rotation());
+        } else {
+            transform().setPosition(pos);
+        }
     }
     animate();
 }

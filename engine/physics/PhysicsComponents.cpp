@@ -22,6 +22,10 @@ void checkPositive(Problems& out, const char* field, float v)
 void checkCollider(Problems& out, const Collider& c)
 {
     if (!finiteVec(c.center)) out.emplace_back("center", "must be finite");
+    if (!std::isfinite(c.friction) || c.friction < 0)
+        out.emplace_back("friction", "must be zero or more, got " + formatNumber(c.friction));
+    if (!std::isfinite(c.bounciness) || c.bounciness < 0 || c.bounciness > 1)
+        out.emplace_back("bounciness", "must be between 0 and 1, got " + formatNumber(c.bounciness));
 }
 
 } // namespace

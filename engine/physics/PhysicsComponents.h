@@ -17,10 +17,17 @@ struct JointProxy;
 } // namespace physics
 
 // A rigid body. Colliders on its object and on descendants without a nearer body move with it.
-// Velocity is read back after every physics step; writing it sets the body's velocity. Moving the
-// object's transform puts the body there. A kinematic body follows its transform only, and its
-// velocity reads how far the transform moved in the last step. Each step keeps 1 / (1 + drag × step)
-// of the velocity (after gravity and forces), whatever the drag (a braking car reaches 100).
+// Velocity is read back after every physics step; writing it sets the body's velocity. Each step keeps
+// 1 / (1 + drag × step) of the velocity (after gravity and forces), whatever the drag (a braking car
+// reaches 100).
+// Writing the object's position or rotation between steps is a teleport: the body is put there with
+// no sweep, nothing on the way is pushed, and what it overlaps there is reported at the next step.
+// A kinematic body follows its transform only. Its velocity is the game's own (zero unless set; the
+// step never writes it), and it turns dynamic with that velocity. Engine-driven motion (a character
+// mover, an agent, an animated joint) goes through movePosition / moveRotation instead, which gives
+// the step the speed of the move, so that a moving kinematic body pushes what it meets; so does a
+// kinematic body carried along by its moving parent. A body made kinematic loses the velocity the
+// step gave it.
 class Body : public Component {
 public:
     static constexpr std::string_view kTypeName = "Body";
@@ -40,6 +47,11 @@ public:
     // Applied over the next physics step only, in world axes.
     void addTorque(const Vec3& torque) { pendingTorque_ += torque; }
 
+    // Engine-driven motion: puts the object there now (world axes), as a move the next step gives
+    // its speed to, not as a teleport. On a dynamic body they are teleports like any other write.
+    void movePosition(const Vec3& position);
+    void moveRotation(const Quat& rotation);
+
     ~Body() override;
     void onEnable() override;
     void onDisable() override;
@@ -56,13 +68,19 @@ private:
 
 // Shape, trigger flag, centre and size may be changed while running; the change takes effect at
 // the next physics step. Contacts go to the components of the collider's object and of its body's.
+// A contact of two solids slides with the mean of their frictions and bounces with the mean of their
+// bouncinesses (0 keeps none of the speed into the contact, 1 keeps all of it).
 class Collider : public Component {
 public:
     enum class Shape { Box, Sphere, Capsule };
+    static constexpr float kDefaultFriction = 0.6f;
+    static constexpr float kDefaultBounciness = 0.0f;
     ~Collider() override;
 
     Vec3 center{0.0f};
     bool isTrigger = false;
+    float friction = kDefaultFriction;       // 0 or more: 0 is ice
+    float bounciness = kDefaultBounciness;   // 0 to 1
 
     // The body this collider moves with (nearest on its object or above), or null when static.
     Body* attachedBody() const;
@@ -81,6 +99,8 @@ protected:
     {
         t.field("center", static_cast<Vec3 C::*>(&C::center));
         t.field("isTrigger", static_cast<bool C::*>(&C::isTrigger));
+        t.field("friction", static_cast<float C::*>(&C::friction));
+        t.field("bounciness", static_cast<float C::*>(&C::bounciness));
     }
 
 private:

@@ -99,6 +99,7 @@ struct BodyProxy {
     std::size_t index = 0;                 // in the world's list
     bool directShape = false;
     bool inWorld = false;
+    bool built = false;              // rebuilt at least once
     bool dirty = false;              // listed in dirtyBodies, to be rebuilt
     // The configuration the Bullet body was built with.
     float mass = 0.0f;
@@ -108,8 +109,13 @@ struct BodyProxy {
     Pose written;
     Vec3 writtenVel{0.0f};
     Vec3 writtenAngVel{0.0f};
+    // A kinematic body: where the last step put it, and its object's local pose as the last step or
+    // a move call left it. Any other local pose was written by the game: a teleport.
     Pose kinematicFrom;
     bool hasKinematicFrom = false;
+    Vec3 expectP{0.0f};
+    Quat expectQ{1.0f, 0.0f, 0.0f, 0.0f};
+    std::uint64_t teleportStep = 0;  // the step it was last teleported at
     Vec3 stepVelocity{0.0f};         // velocity going into the current step, for contact reports
     bool dynamic() const { return !kinematic; }
 };
@@ -150,6 +156,22 @@ std::uint64_t pairKey(std::uint32_t x, std::uint32_t y)
 
 using namespace physics;
 
+// A move to where the object already is writes nothing: a round trip through world space would
+// change the last bits of the local pose.
+void Body::movePosition(const Vec3& position)
+{
+    Transform& t = transform();
+    if (t.position() != position) t.setPosition(position);
+    if (proxy_) proxy_->expectP = t.localPosition;
+}
+
+void Body::moveRotation(const Quat& rotation)
+{
+    Transform& t = transform();
+    if (t.rotation() != rotation) t.setRotation(rotation);
+    if (proxy_) proxy_->expectQ = t.localRotation;
+}
+
 // ---- Settings ----------------------------------------------------------------------------------
 
 PhysicsSettings PhysicsSettings::read(const Json& sceneSettings, const Report& report)
@@ -168,7 +190,7 @@ PhysicsSettings PhysicsSettings::read(const Json& sceneSettings, const Report& r
         if (it.key() == "gravity") {
             Vec3 g;
             if (codec::readVec3(g, *it) && finiteVec(g)) s.gravity = g;
-            else report(where, "expected three finite numbers [x, y, z], got " + it->dump());
+            else report(where, "expected three finite numbers [x, y, z], got " + jsonExcerpt(*it));
         } else if (it.key() == "castsHitTriggers") {
             if (it->is_boolean()) s.castsHitTriggers = it->get<bool>();
             else report(where, "expected a bool, got " + codec::jsonTypeName(*it));
@@ -212,6 +234,28 @@ struct PhysicsWorld::Impl {
         // Gravity, forces and drag are ours; Bullet resolves contacts and integrates positions.
         world.setGravity(btVector3(0, 0, 0));
         world.setForceUpdateAllAabbs(false);
+        gContactAddedCallback = &combineMaterials;
+    }
+
+    // Bullet multiplies the two sides' values; ours are the means, taken per collider so that the
+    // parts of one body may differ.
+    static bool combineMaterials(btManifoldPoint& cp, const btCollisionObjectWrapper* w0, int, int index0,
+                                 const btCollisionObjectWrapper* w1, int, int index1)
+    {
+        const ColliderProxy* a = colliderOf(w0->getCollisionObject(), index0);
+        const ColliderProxy* b = colliderOf(w1->getCollisionObject(), index1);
+        if (!a || !b) return false;
+        auto friction = [](const ColliderProxy& c) {
+            float f = c.comp->friction;
+            return std::isfinite(f) ? std::max(0.0f, f) : Collider::kDefaultFriction;
+        };
+        auto bounce = [](const ColliderProxy& c) {
+            float r = c.comp->bounciness;
+            return std::isfinite(r) ? std::clamp(r, 0.0f, 1.0f) : Collider::kDefaultBounciness;
+        };
+        cp.m_combinedFriction = 0.5f * (friction(*a) + friction(*b));
+        cp.m_combinedRestitution = 0.5f * (bounce(*a) + bounce(*b));
+        return true;
     }
 
     // ---- Ownership and shapes ----
@@ -317,6 +361,7 @@ struct PhysicsWorld::Impl {
     // Places a collider after a change of owner, shape or trigger flag.
     void place(ColliderProxy& c, const Pose& pose)
     {
+        if (c.objectInWorld && !c.body) wakeAround(*c.object);
         detachObject(c);
         detachFromBody(c);
         c.pose = pose;
@@ -339,7 +384,7 @@ struct PhysicsWorld::Impl {
         c.object->setCollisionShape(c.shape.get());
         c.object->setWorldTransform(bt(p, q));
         int flags = btCollisionObject::CF_STATIC_OBJECT;
-        if (c.trigger) flags |= btCollisionObject::CF_NO_CONTACT_RESPONSE;
+        flags |= c.trigger ? btCollisionObject::CF_NO_CONTACT_RESPONSE : btCollisionObject::CF_CUSTOM_MATERIAL_CALLBACK;
         c.object->setCollisionFlags(flags);
         if (c.body) {
             c.object->forceActivationState(DISABLE_DEACTIVATION);
@@ -352,8 +397,25 @@ struct PhysicsWorld::Impl {
         } else {
             c.object->forceActivationState(ISLAND_SLEEPING);
             world.addCollisionObject(c.object.get(), kStaticGroup, kMovingGroup);
+            wakeAround(*c.object);
         }
         c.objectInWorld = true;
+    }
+
+    // Bodies asleep where a static collider appears, grows or leaves would never hear of it.
+    void wakeAround(const btCollisionObject& o)
+    {
+        const btBroadphaseProxy* h = o.getBroadphaseHandle();
+        if (!h) return;
+        struct Waker : btBroadphaseAabbCallback {
+            bool process(const btBroadphaseProxy* proxy) override
+            {
+                auto* other = static_cast<btCollisionObject*>(proxy->m_clientObject);
+                if (other->getUserIndex() == kTagBody && !other->isStaticOrKinematicObject() && !other->isActive()) other->activate();
+                return true;
+            }
+        } waker;
+        broadphase.aabbTest(h->m_aabbMin, h->m_aabbMax, waker);
     }
 
     void relativeToBody(ColliderProxy& c, const Vec3& p, const Quat& q)
@@ -415,9 +477,13 @@ struct PhysicsWorld::Impl {
         Quat q;
         colliderWorld(c, pose, p, q);
         if (c.objectInWorld) {
-            c.object->setWorldTransform(bt(p, q));
             // Objects that move with a body are refreshed by the step itself.
-            if (!c.body) world.updateSingleAabb(c.object.get());
+            if (!c.body) wakeAround(*c.object);
+            c.object->setWorldTransform(bt(p, q));
+            if (!c.body) {
+                world.updateSingleAabb(c.object.get());
+                wakeAround(*c.object);
+            }
         } else if (c.inBody && c.body) {
             // On the body's own object it moves with the body; only a new centre changes the shape.
             if (&obj == &c.body->comp->gameObject() && !centerChanged) return;
@@ -428,6 +494,7 @@ struct PhysicsWorld::Impl {
             if (glm::length(c.relP - oldP) > 1e-5f || std::abs(glm::dot(c.relQ, oldQ)) < 1.0f - 1e-6f) {
                 if (c.body->compound && c.childIndex >= 0) {
                     c.body->compound->updateChildTransform(c.childIndex, bt(c.relP, c.relQ), true);
+                    c.body->rb->activate();
                     if (c.body->inWorld) world.updateSingleAabb(c.body->rb.get());
                 } else {
                     markDirty(*c.body);
@@ -466,10 +533,20 @@ struct PhysicsWorld::Impl {
         }
         rb.setCollisionShape(shape);
 
+        const bool wasDynamic = b.built && !b.kinematic;
         b.kinematic = comp.kinematic || !(comp.mass > 0) || !std::isfinite(comp.mass);
+        b.built = true;
+        if (wasDynamic && b.kinematic && comp.velocity == b.writtenVel && comp.angularVelocity == b.writtenAngVel) {
+            // The speed the step gave it is not the game's: made dynamic again, it starts at rest.
+            comp.velocity = comp.angularVelocity = Vec3(0.0f);
+            b.writtenVel = b.writtenAngVel = Vec3(0.0f);
+        }
         b.mass = comp.mass;
         b.freezeRotation = comp.freezeRotation;
-        int flags = rb.getCollisionFlags() & ~(btCollisionObject::CF_KINEMATIC_OBJECT | btCollisionObject::CF_STATIC_OBJECT);
+        int flags = rb.getCollisionFlags() & ~(btCollisionObject::CF_KINEMATIC_OBJECT | btCollisionObject::CF_STATIC_OBJECT |
+                                               btCollisionObject::CF_CUSTOM_MATERIAL_CALLBACK);
+        // Materials matter only where a dynamic body takes part.
+        if (!b.kinematic) flags |= btCollisionObject::CF_CUSTOM_MATERIAL_CALLBACK;
         if (b.kinematic) {
             rb.setCollisionFlags(flags | btCollisionObject::CF_KINEMATIC_OBJECT);
             rb.setMassProps(0.0f, btVector3(0, 0, 0));
@@ -604,57 +681,109 @@ struct PhysicsWorld::Impl {
         pending = false;
     }
 
+    // The nearest body above a body's object, which carries it along.
+    BodyProxy* carrierOf(const BodyProxy& b) const
+    {
+        for (const GameObject* o = b.comp->gameObject().parent(); o; o = o->parent())
+            for (const auto& comp : o->components())
+                if (auto* up = dynamic_cast<Body*>(comp.get()); up && up->proxy_ && up->world_ == owner && !up->isDestroyed())
+                    return up->proxy_;
+        return nullptr;
+    }
+
     void prepareBodies(float step)
     {
-        const Vec3 g = settings.gravity;
+        // A kinematic body carried by another body waits until every body has been seen, so that it
+        // goes with a teleported carrier as a teleport.
+        carried.clear();
         for (auto& bp : bodies) {
             BodyProxy& b = *bp;
-            Body& comp = *b.comp;
-            btRigidBody& rb = *b.rb;
-            Pose pose = worldPose(comp.gameObject());
-            if (b.kinematic) {
-                if (!b.hasKinematicFrom) b.kinematicFrom = pose;
-                b.stepVelocity = (pose.p - b.kinematicFrom.p) / step;
-                b.kinematicFrom = pose;
-                b.hasKinematicFrom = true;
-                if (finiteVec(pose.p)) rb.setWorldTransform(bt(pose.p, pose.q));
-                comp.velocity = b.stepVelocity;
-                b.writtenVel = comp.velocity;
-                comp.pendingForce_ = comp.pendingTorque_ = Vec3(0.0f);
+            if (!b.kinematic) {
+                prepareDynamic(b, step);
                 continue;
             }
-            if (pose != b.written && finiteVec(pose.p)) {
-                // Moved by the game: the body goes where it was put.
-                rb.setWorldTransform(bt(pose.p, pose.q));
-                rb.setInterpolationWorldTransform(rb.getWorldTransform());
-                b.written = pose;
-                rb.activate(true);
-            }
-            Vec3 v = comp.velocity;
-            Vec3 w = comp.angularVelocity;
-            bool pushed = comp.pendingForce_ != Vec3(0.0f) || comp.pendingTorque_ != Vec3(0.0f);
-            if (v != b.writtenVel || w != b.writtenAngVel || pushed) rb.activate(true);
-            if (!finiteVec(v)) v = Vec3(0.0f);
-            if (!finiteVec(w)) w = Vec3(0.0f);
-            if (rb.isActive()) {
-                Vec3 a = comp.useGravity ? g : Vec3(0.0f);
-                if (finiteVec(comp.pendingForce_)) a += comp.pendingForce_ / comp.mass;
-                float drag = std::isfinite(comp.drag) ? std::max(0.0f, comp.drag) : 0.0f;
-                float angularDrag = std::isfinite(comp.angularDrag) ? std::max(0.0f, comp.angularDrag) : 0.0f;
-                v = (v + a * step) / (1.0f + drag * step);
-                if (b.freezeRotation) {
-                    w = Vec3(0.0f);
-                } else {
-                    if (finiteVec(comp.pendingTorque_) && comp.pendingTorque_ != Vec3(0.0f))
-                        w += fromBt(rb.getInvInertiaTensorWorld() * bt(comp.pendingTorque_)) * step;
-                    w /= 1.0f + angularDrag * step;
-                }
-            }
-            rb.setLinearVelocity(bt(v));
-            rb.setAngularVelocity(bt(w));
-            b.stepVelocity = v;
-            comp.pendingForce_ = comp.pendingTorque_ = Vec3(0.0f);
+            const Transform& t = b.comp->gameObject().transform();
+            if (!b.hasKinematicFrom || t.localPosition != b.expectP || t.localRotation != b.expectQ) b.teleportStep = stepNo;
+            if (t.parent()) carried.push_back(&b);
+            else prepareKinematic(b, step);
         }
+        for (BodyProxy* b : carried) prepareKinematic(*b, step);
+    }
+    std::vector<BodyProxy*> carried;
+
+    void prepareKinematic(BodyProxy& b, float step)
+    {
+        Body& comp = *b.comp;
+        btRigidBody& rb = *b.rb;
+        const Transform& t = comp.gameObject().transform();
+        comp.pendingForce_ = comp.pendingTorque_ = Vec3(0.0f);
+        b.writtenVel = comp.velocity;
+        b.writtenAngVel = comp.angularVelocity;
+        const Vec3 own = finiteVec(comp.velocity) ? comp.velocity : Vec3(0.0f);
+        Pose pose = worldPose(comp.gameObject());
+        if (!finiteVec(pose.p)) {
+            b.stepVelocity = own;
+            return;
+        }
+        bool teleport = b.teleportStep == stepNo;
+        if (!teleport && t.parent())
+            if (BodyProxy* up = carrierOf(b)) teleport = up->teleportStep == stepNo;
+        if (teleport) {
+            // Put there, not swept: Bullet sees no speed and pushes nothing on the way.
+            rb.setWorldTransform(bt(pose.p, pose.q));
+            rb.setInterpolationWorldTransform(rb.getWorldTransform());
+            b.stepVelocity = own;
+        } else {
+            // Moved by the engine or carried: Bullet takes the speed from the two poses.
+            rb.setInterpolationWorldTransform(bt(b.kinematicFrom.p, b.kinematicFrom.q));
+            rb.setWorldTransform(bt(pose.p, pose.q));
+            b.stepVelocity = pose.p == b.kinematicFrom.p ? own : (pose.p - b.kinematicFrom.p) / step;
+        }
+        b.kinematicFrom = pose;
+        b.hasKinematicFrom = true;
+        b.expectP = t.localPosition;
+        b.expectQ = t.localRotation;
+        b.written = pose;
+    }
+
+    void prepareDynamic(BodyProxy& b, float step)
+    {
+        const Vec3 g = settings.gravity;
+        Body& comp = *b.comp;
+        btRigidBody& rb = *b.rb;
+        Pose pose = worldPose(comp.gameObject());
+        if (pose != b.written && finiteVec(pose.p)) {
+            // Moved by the game: the body goes where it was put.
+            rb.setWorldTransform(bt(pose.p, pose.q));
+            rb.setInterpolationWorldTransform(rb.getWorldTransform());
+            b.written = pose;
+            b.teleportStep = stepNo;
+            rb.activate(true);
+        }
+        Vec3 v = comp.velocity;
+        Vec3 w = comp.angularVelocity;
+        bool pushed = comp.pendingForce_ != Vec3(0.0f) || comp.pendingTorque_ != Vec3(0.0f);
+        if (v != b.writtenVel || w != b.writtenAngVel || pushed) rb.activate(true);
+        if (!finiteVec(v)) v = Vec3(0.0f);
+        if (!finiteVec(w)) w = Vec3(0.0f);
+        if (rb.isActive()) {
+            Vec3 a = comp.useGravity ? g : Vec3(0.0f);
+            if (finiteVec(comp.pendingForce_)) a += comp.pendingForce_ / comp.mass;
+            float drag = std::isfinite(comp.drag) ? std::max(0.0f, comp.drag) : 0.0f;
+            float angularDrag = std::isfinite(comp.angularDrag) ? std::max(0.0f, comp.angularDrag) : 0.0f;
+            v = (v + a * step) / (1.0f + drag * step);
+            if (b.freezeRotation) {
+                w = Vec3(0.0f);
+            } else {
+                if (finiteVec(comp.pendingTorque_) && comp.pendingTorque_ != Vec3(0.0f))
+                    w += fromBt(rb.getInvInertiaTensorWorld() * bt(comp.pendingTorque_)) * step;
+                w /= 1.0f + angularDrag * step;
+            }
+        }
+        rb.setLinearVelocity(bt(v));
+        rb.setAngularVelocity(bt(w));
+        b.stepVelocity = v;
+        comp.pendingForce_ = comp.pendingTorque_ = Vec3(0.0f);
     }
 
     void writeBack()
@@ -680,7 +809,7 @@ struct PhysicsWorld::Impl {
 
     // ---- Contacts ----
 
-    ColliderProxy* colliderOf(const btCollisionObject* o, int index) const
+    static ColliderProxy* colliderOf(const btCollisionObject* o, int index)
     {
         if (o->getUserIndex() == kTagCollider) return static_cast<ColliderProxy*>(o->getUserPointer());
         if (o->getUserIndex() != kTagBody) return nullptr;
@@ -767,13 +896,20 @@ struct PhysicsWorld::Impl {
         ColliderProxy* a;
         ColliderProxy* b;
         std::uint32_t ida, idb;
-        Vec3 relative;   // b's velocity minus a's
+        Vec3 velA, velB;   // going into the step
         Vec3 point;
         Vec3 normal;     // towards a
     };
     std::vector<Event> events;
 
     Vec3 velocityOf(const ColliderProxy& c) const { return c.body ? c.body->stepVelocity : Vec3(0.0f); }
+    static Body* bodyOf(const ColliderProxy& c) { return c.body && c.body->alive ? c.body->comp : nullptr; }
+    // What a contact names as the other side: the body's object, else the collider's own.
+    static GameObject& objectOf(const ColliderProxy& c)
+    {
+        Body* b = bodyOf(c);
+        return b ? b->gameObject() : c.comp->gameObject();
+    }
 
     void buildEvents()
     {
@@ -789,18 +925,18 @@ struct PhysicsWorld::Impl {
                 if (sleeping(*p.a) && sleeping(*p.b)) {
                     p.seen = stepNo;
                 } else {
-                    if (p.trigger) events.push_back({EventKind::Exit, p.a, p.b, p.ida, p.idb, {}, {}, {}});
+                    if (p.trigger) events.push_back({EventKind::Exit, p.a, p.b, p.ida, p.idb, {}, {}, {}, {}});
                     killPair(p);
                     continue;
                 }
             }
             if (p.trigger) {
-                if (p.fresh) events.push_back({EventKind::Enter, p.a, p.b, p.ida, p.idb, {}, {}, {}});
-                events.push_back({EventKind::Stay, p.a, p.b, p.ida, p.idb, {}, {}, {}});
+                if (p.fresh) events.push_back({EventKind::Enter, p.a, p.b, p.ida, p.idb, {}, {}, {}, {}});
+                events.push_back({EventKind::Stay, p.a, p.b, p.ida, p.idb, {}, {}, {}, {}});
             } else if (p.fresh) {
                 bool anyDynamic = (p.a->body && p.a->body->dynamic()) || (p.b->body && p.b->body->dynamic());
                 if (anyDynamic)
-                    events.push_back({EventKind::Collide, p.a, p.b, p.ida, p.idb, velocityOf(*p.b) - velocityOf(*p.a), p.point,
+                    events.push_back({EventKind::Collide, p.a, p.b, p.ida, p.idb, velocityOf(*p.a), velocityOf(*p.b), p.point,
                                       p.normal});
             }
             p.fresh = false;
@@ -879,8 +1015,8 @@ struct PhysicsWorld::Impl {
                 if (live()) deliver(*e.b, [&](Component& c) { c.onTriggerExit(ca); });
                 break;
             case EventKind::Collide: {
-                Collision toA{&cb, &cb.gameObject(), e.relative, e.point, e.normal};
-                Collision toB{&ca, &ca.gameObject(), -e.relative, e.point, -e.normal};
+                Collision toA{&cb, &objectOf(*e.b), bodyOf(*e.b), e.velB - e.velA, e.velA, e.velB, e.point, e.normal};
+                Collision toB{&ca, &objectOf(*e.a), bodyOf(*e.a), e.velA - e.velB, e.velB, e.velA, e.point, -e.normal};
                 deliver(*e.a, [&](Component& c) { c.onCollisionEnter(toA); });
                 if (live()) deliver(*e.b, [&](Component& c) { c.onCollisionEnter(toB); });
                 break;
@@ -922,6 +1058,8 @@ struct PhysicsWorld::Impl {
         c.proxy_ = nullptr;
         c.world_ = nullptr;
         if (!p) return;
+        // What rested on it falls.
+        if (p->objectInWorld && !p->body) wakeAround(*p->object);
         detachObject(*p);
         detachFromBody(*p);
         leaveBody(*p);
@@ -940,6 +1078,8 @@ struct PhysicsWorld::Impl {
         p->rb->setUserIndex(kTagBody);
         p->rb->setUserPointer(p.get());
         p->written = worldPose(b.gameObject());
+        p->expectP = b.transform().localPosition;
+        p->expectQ = b.transform().localRotation;
         p->rb->setWorldTransform(bt(p->written.p, p->written.q));
         p->rb->setInterpolationWorldTransform(p->rb->getWorldTransform());
         p->rb->setLinearVelocity(bt(b.velocity));

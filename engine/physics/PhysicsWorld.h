@@ -56,8 +56,10 @@ struct CastFilter {
 //   they overlap, stay at that step and every later step they still touch, exit at the first step
 //   they do not (static against static never);
 // - two solid colliders, at least one on a dynamic body: collision enter at the first step of contact,
-//   with each side's Collision.relativeVelocity = the other's velocity minus its own, going into that
-//   step;
+//   naming the other collider, its body and that body's object (the collider's own without a body),
+//   with both sides' velocities going into that step and their difference;
+// - adding, enabling, moving or resizing a static collider wakes the sleeping bodies at its old and
+//   new place, so that what it now overlaps or no longer overlaps is reported at the next step;
 // - a collider that is disabled, destroyed, deactivated or moved to another body forgets its contacts
 //   without an exit, and so does a contact that changes kind (a collider made a trigger or solid);
 //   touching again gives a new enter.

@@ -5,7 +5,7 @@
 #include "engine/UI.h"
 #include "game/core/AdPlacements.h"
 #include "game/core/PrefsKeys.h"
-#include "platform/SettingsStore.h"
+#include "engine/SettingsStore.h"
 #include "platform/ads/AdNetworks.h"
 
 #include <charconv>

@@ -4,8 +4,8 @@
 #include "engine/GameObject.h"
 #include "game/ads/AdsManager.h"
 #include "game/core/PrefsKeys.h"
-#include "platform/Services.h"
-#include "platform/SettingsStore.h"
+#include "engine/Services.h"
+#include "engine/SettingsStore.h"
 
 namespace dt {
 

@@ -32,12 +32,12 @@ void advanceArrows(GameManager& gm)
     if (LookAt2D* arrow = gm.arrow2D.get()) arrow->IncrementTarget();
 }
 
-bool isRunOverBy(const Collider& other, float speed)
+bool isRunOverBy(const Collision& hit, float speed)
 {
-    const Body* body = other.attachedBody();
-    if (!body) return false;
-    const bool car = other.gameObject().compareTag(tags::kPlayerCar) || body->gameObject().compareTag(tags::kPlayerCar);
-    return car && glm::length(body->velocity) > speed;
+    if (!hit.collider || !hit.body) return false;
+    const bool car = hit.collider->gameObject().compareTag(tags::kPlayerCar) || hit.body->gameObject().compareTag(tags::kPlayerCar);
+    // Read after the step, the car has already been slowed by what it struck.
+    return car && glm::length(hit.otherVelocity) > speed;
 }
 
 float bodySpeed(const GameObject& object)

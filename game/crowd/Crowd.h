@@ -10,8 +10,8 @@
 
 namespace dt {
 
-class Collider;
 class GameManager;
+struct Collision;
 class GameObject;
 
 // Small steps that captives, pedestrians and the player's car share.
@@ -26,8 +26,9 @@ void spawnBlood(GameObject& person, const TemplateRef& blood);
 void playHitSound(GameObject& person, const std::vector<ClipRef>& clips);
 // IncrementTarget on the game manager's 3D arrow, then on its 2D arrow, each when present.
 void advanceArrows(GameManager& gm);
-// Whether `other` belongs to a car tagged "PlayerCar" whose body moves strictly faster than `speed`.
-bool isRunOverBy(const Collider& other, float speed);
+// Whether the other side of `hit` is a car tagged "PlayerCar" (its collider or its body's object)
+// whose body went into the contact strictly faster than `speed`.
+bool isRunOverBy(const Collision& hit, float speed);
 // The magnitude of the velocity of the body on `object`, or 0 without one.
 float bodySpeed(const GameObject& object);
 

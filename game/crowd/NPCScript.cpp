@@ -131,7 +131,7 @@ void NPCScript::onTriggerEnter(Collider& other)
 
 void NPCScript::onCollisionEnter(const Collision& c)
 {
-    if (!c.collider || !crowd::isRunOverBy(*c.collider, kRunOverSpeed)) return;
+    if (!crowd::isRunOverBy(c, kRunOverSpeed)) return;
     GetHit(damage::kCar);
 }
 

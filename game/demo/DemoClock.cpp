@@ -2,7 +2,7 @@
 
 #include "engine/App.h"
 #include "engine/GameObject.h"
-#include "platform/SettingsStore.h"
+#include "engine/SettingsStore.h"
 
 #include <string>
 

@@ -11,8 +11,8 @@
 #include "game/core/Routines.h"
 #include "game/frontend/Links.h"
 #include "platform/PanelTween.h"
-#include "platform/Services.h"
-#include "platform/SettingsStore.h"
+#include "engine/Services.h"
+#include "engine/SettingsStore.h"
 
 #include <algorithm>
 #include <string>

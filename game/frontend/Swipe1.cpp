@@ -7,7 +7,7 @@
 #include "game/core/PrefsKeys.h"
 #include "game/core/Routines.h"
 #include "platform/Gestures.h"
-#include "platform/SettingsStore.h"
+#include "engine/SettingsStore.h"
 #include "platform/UITween.h"
 
 #include <algorithm>

@@ -18,8 +18,8 @@
 #include "game/player/WeaponManagerScript.h"
 #include "game/vehicles/CarAIScript.h"
 #include "platform/Cameras.h"
-#include "platform/Services.h"
-#include "platform/SettingsStore.h"
+#include "engine/Services.h"
+#include "engine/SettingsStore.h"
 #include "platform/TrafficDriver.h"
 
 namespace dt {

@@ -4,8 +4,8 @@
 #include "engine/GameObject.h"
 #include "engine/UI.h"
 #include "platform/Joystick.h"
-#include "platform/Services.h"
-#include "platform/SettingsStore.h"
+#include "engine/Services.h"
+#include "engine/SettingsStore.h"
 
 #include <algorithm>
 #include <cmath>

@@ -11,7 +11,7 @@
 #include "game/level/GameManager.h"
 #include "game/vehicles/PlaneScript.h"
 #include "platform/ChaseCameras.h"
-#include "platform/Services.h"
+#include "engine/Services.h"
 
 namespace dt {
 
@@ -67,7 +67,7 @@ void HovercraftCollision::onTriggerEnter(Collider& other)
 
 void HovercraftCollision::onCollisionEnter(const Collision& c)
 {
-    if (impactSpeed(gameObject().getComponent<Body>(), c) <= levelend::kHovercraftCrashAboveSpeed) return;
+    if (impactSpeed(c) <= levelend::kHovercraftCrashAboveSpeed) return;
     app().log(gameObject().name() + " " + (c.gameObject ? c.gameObject->name() : std::string()));
     if (GameManager* gm = gameManager.get())
         gm->startRoutine(routines::kLevelFailed, Arg(levelend::kDelayHovercraftCrashed));

@@ -24,13 +24,7 @@ void PlaneScript::describe(TypeBuilder<PlaneScript>& t)
     t.field("explosion", &PlaneScript::explosion);
 }
 
-float impactSpeed(const Body* own, const Collision& c)
-{
-    const Body* other = c.collider ? c.collider->attachedBody() : nullptr;
-    const Vec3 otherVelocity = other ? other->velocity : Vec3(0.0f);
-    const float into = glm::length(otherVelocity - c.relativeVelocity);
-    return std::max(into, own ? glm::length(own->velocity) : 0.0f);
-}
+float impactSpeed(const Collision& c) { return glm::length(c.ownVelocity); }
 
 float PlaneScript::speed() const
 {
@@ -65,7 +59,7 @@ void PlaneScript::onTriggerEnter(Collider& other)
 
 void PlaneScript::onCollisionEnter(const Collision& c)
 {
-    if (impactSpeed(gameObject().getComponent<Body>(), c) <= levelend::kPlaneCrashAboveSpeed) return;
+    if (impactSpeed(c) <= levelend::kPlaneCrashAboveSpeed) return;
     app().log(gameObject().name() + " " + (c.gameObject ? c.gameObject->name() : std::string()));
     if (GameManager* gm = gameManager.get())
         gm->startRoutine(routines::kLevelFailed, Arg(levelend::kDelayPlaneCrashed));

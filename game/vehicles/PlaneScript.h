@@ -10,11 +10,9 @@ namespace dt {
 class Body;
 class GameManager;
 
-// How fast a vehicle's body went into a collision. Its velocity as read after the step already has
-// the contact resolved (next to nothing against a wall), so the speed going into the step counts:
-// the other body's velocity minus the relative velocity (the other's own velocity is 0 when it has
-// no body). A vehicle that keeps its speed through a glancing contact counts at that speed.
-float impactSpeed(const Body* own, const Collision& c);
+// How fast a vehicle's own body went into a collision: its speed going into the step, since read
+// after the step the contact has already stopped it. A resting vehicle struck by something has none.
+float impactSpeed(const Collision& c);
 
 // The plane the player lands: lowers the gear below 50 m, completes the level once it has slowed
 // down on the runway, fails it on a crash or in water.

@@ -96,8 +96,10 @@ TEST(Check, ReportsEveryProblemOfEveryFile)
                                                            "at 2 expect clock active maybe\n"
                                                            "at 3 print nobody exists\n");
     const std::string scene = folder.write("broken.json", "{ \"objects\": [ { \"id\": \"a\", \"components\": [ { \"type\": \"Nope\" } ] } ] }");
+    // Told from a scene by its "define" list, and checked as a prefab file.
+    const std::string prefabs = folder.write("parts.json", "{ \"define\": [ { \"id\": \"p\", \"components\": [ { \"type\": \"Nope\" } ] } ] }");
     const std::string good = sourcePath("scenes/playthroughs/demo.play");
-    auto r = runDowntown({"check", "--build", buildList(), script, scene, good, buildList()});
+    auto r = runDowntown({"check", "--build", buildList(), script, scene, prefabs, good, buildList()});
     EXPECT_EQ(r.status, 1);
     EXPECT_TRUE(has(r.out, script + ": line 2: unknown action \"jump\"")) << r.out;
     EXPECT_TRUE(has(r.out, script + ": line 3: time 1 comes before the time 2 of line 2")) << r.out;
@@ -106,7 +108,8 @@ TEST(Check, ReportsEveryProblemOfEveryFile)
     EXPECT_TRUE(has(r.out, scene + ": /objects/0/components/0/type: unknown component type \"Nope\"")) << r.out;
     EXPECT_TRUE(has(r.out, "ok " + good));
     EXPECT_TRUE(has(r.out, "ok " + buildList()));
-    EXPECT_TRUE(has(r.out, "5 problems in 2 of 4 files")) << r.out;
+    EXPECT_TRUE(has(r.out, prefabs + ": /define/0/components/0/type: unknown component type \"Nope\"")) << r.out;
+    EXPECT_TRUE(has(r.out, "6 problems in 3 of 5 files")) << r.out;
 
     auto clean = runDowntown({"check", "--build", buildList(), good, sourcePath("scenes/extras/demo.json")});
     EXPECT_EQ(clean.status, 0) << clean.out;

@@ -31,6 +31,7 @@ std::vector<LoadProblem> problemsOf(const std::string& script)
 }
 
 const std::string kDice = "scene " + sourcePath("tests/app/scenes/dice.json") + "\n";
+std::string nested(std::size_t depth, const std::string& inner = "") { return std::string(depth, '[') + inner + std::string(depth, ']'); }
 
 class ScriptProblem : public ::testing::TestWithParam<BadLine> {};
 
@@ -42,6 +43,8 @@ TEST_P(ScriptProblem, IsReportedWithItsLineAndReason)
     EXPECT_EQ(problems[0].where, "line " + std::to_string(c.line));
     EXPECT_NE(problems[0].reason.find(c.reason), std::string::npos) << problems[0].text();
     EXPECT_NE(problems[0].file.find("case.play"), std::string::npos);
+    // A message shows the start of a long value, never all of it.
+    EXPECT_LT(problems[0].text().size(), 1000u) << problems[0].text().substr(0, 2000);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -51,6 +54,21 @@ INSTANTIATE_TEST_SUITE_P(
         BadLine{"MissingAt", "# set-up\nclick pressButton\n", 2, "starts with \"at TIME\""},
         BadLine{"BadTime", "at soon quit\n", 1, "bad time \"soon\""},
         BadLine{"NegativeTime", "at -1 quit\n", 1, "bad time \"-1\""},
+        BadLine{"TimeBeyondADay", "at 1 quit\n\nat 1e308 quit\n", 3, "bad time \"1e308\": expected seconds from 0 to 86400"},
+        BadLine{"ValueNested100000Deep", "at 1 set light Image.color " + nested(100000) + "\n", 1,
+                "is not valid JSON: nested deeper than 256 levels"},
+        BadLine{"ValueNestedJustTooDeep", "at 1 set light Image.color " + nested(257) + "\n", 1, "nested deeper than 256 levels"},
+        BadLine{"ValueNestedDeepButWithinTheLimit", "at 1 set light Image.color " + nested(256) + "\n", 1,
+                "expected a colour [r, g, b] or [r, g, b, a], got [[[[[[[["},
+        BadLine{"LongValue", "at 1 set light Image.color [" + [] {
+            std::string ones;
+            for (int i = 0; i < 100000; ++i) ones += "1,";
+            return ones;
+        }() + "1]\n", 1, "got [1,1,1,1"},
+        BadLine{"LongNumber", "at 1 set light Image.color [" + std::string(200000, '1') + "]\n", 1, "is not valid JSON"},
+        BadLine{"LongValueNotJson", "at 1 set light Image.color [" + std::string(200000, 'x') + "\n", 1,
+                "\"[xxxxxxxx"},
+        BadLine{"KeyTwiceInAValue", "at 1 set light Image.color {\"r\": 1, \"r\": 2}\n", 1, "written twice in one object (at /r)"},
         BadLine{"BadAxisNumber", "at 1 axis Horizontal fast\n", 1, "bad axis value \"fast\""},
         BadLine{"AxisOutOfRange", "at 1 axis Horizontal 1.5\n", 1, "outside -1 to 1"},
         BadLine{"DragWithoutTime", "at 1 drag clock 10 0\n", 1, "expected \"drag ID DX DY SECONDS\""},

@@ -46,10 +46,36 @@ public:
     }
 };
 
+// Starts a wait of `wait` seconds from its first update and notes the frames it began and ended in.
+class FrameWaiter : public Component {
+public:
+    static constexpr std::string_view kTypeName = "FrameWaiter";
+    static void describe(TypeBuilder<FrameWaiter>&) {}
+    double wait = 0;
+    bool real = false;
+    bool started = false, done = false;
+    std::uint64_t began = 0, ended = 0;
+    void update() override
+    {
+        if (started) return;
+        started = true;
+        began = app().time().frame();
+        startRoutine(Wait());
+    }
+    Routine Wait()
+    {
+        if (real) co_await realSeconds(wait);
+        else co_await seconds(wait);
+        ended = app().time().frame();
+        done = true;
+    }
+};
+
 std::shared_ptr<const Registry> registry()
 {
     auto r = std::make_shared<Registry>();
     r->add<Waiter>();
+    r->add<FrameWaiter>();
     return r;
 }
 
@@ -87,6 +113,30 @@ TEST_F(RoutinesAndCalls, TwoSecondsAtSixtyFramesIsExactly120Frames)
     w->startRoutine("Scaled", 2.0f);
     while (w->scaledEnd < 0) app.frame();
     EXPECT_EQ(app.time().frame() - 1 - startFrame, 120u);
+}
+
+TEST_F(RoutinesAndCalls, WaitsOfZeroOrLessResumeInTheNextFrame)
+{
+    struct Case {
+        double wait;
+        bool real;
+        float timeScale;
+    };
+    for (const Case& c : {Case{0, false, 1}, Case{0, true, 1}, Case{-1, false, 1}, Case{-0.5, true, 1}, Case{0, false, 0},
+                          Case{1e-9, false, 1}}) {
+        SCOPED_TRACE(testing::Message() << c.wait << (c.real ? " real" : " scaled") << " at scale " << c.timeScale);
+        app.time().setTimeScale(c.timeScale);
+        auto* f = app.createObject("f")->addComponent<FrameWaiter>();
+        f->wait = c.wait;
+        f->real = c.real;
+        app.frame();
+        ASSERT_TRUE(f->started);
+        EXPECT_FALSE(f->done);   // not in the frame it began in
+        app.frame();
+        EXPECT_TRUE(f->done);
+        EXPECT_EQ(f->ended, f->began + 1);
+        app.destroy(&f->gameObject());
+    }
 }
 
 TEST_F(RoutinesAndCalls, StoppingByNameStopsEveryRoutineOfThatName)

@@ -347,6 +347,263 @@ TEST(SceneLoader, TemplateCopiesGetNumberedIdsAndTheirOwnReferences)
     EXPECT_EQ(lateRig->crew[2].get(), nullptr);
 }
 
+GameObject* mustFind(Scene& s, const std::string& id)
+{
+    GameObject* o = s.findById(id);
+    EXPECT_TRUE(o) << "no object " << id;
+    return o;
+}
+
+TEST(SceneLoader, PrefabInstancesGetTheirOwnIdsOverridesAndReferences)
+{
+    App app(loaderRegistry(), quiet());
+    SceneLoadResult r = loadSceneFile(app, kScenes + "/harbour.json", 0);
+    for (const auto& p : r.problems) ADD_FAILURE() << p.text();
+    ASSERT_TRUE(r.scene);
+    Scene& s = *r.scene;
+
+    // Ids join the instance's id and the prefab's own, through a prefab inside a prefab.
+    std::vector<std::string> ids;
+    for (const auto& o : s.objects.objects()) ids.push_back(o->id());
+    EXPECT_EQ(ids, (std::vector<std::string>{"boss", "eyes", "g1", "g1/arm", "g1/hand", "g1/hand/finger", "g1/eyes", "g2", "g2/arm",
+                                             "g2/hand", "g2/hand/finger", "g2/eyes", "panel", "okButton"}));
+    GameObject* g1 = mustFind(s, "g1");
+    GameObject* g2 = mustFind(s, "g2");
+    GameObject* arm1 = mustFind(s, "g1/arm");
+    GameObject* arm2 = mustFind(s, "g2/arm");
+    GameObject* hand1 = mustFind(s, "g1/hand");
+    GameObject* hand2 = mustFind(s, "g2/hand");
+    ASSERT_TRUE(g1 && g2 && arm1 && arm2 && hand1 && hand2);
+    EXPECT_EQ(hand1->parent(), arm1);
+    EXPECT_EQ(mustFind(s, "g1/hand/finger")->parent(), hand1);
+
+    // The instance's own keys and overrides; the prefab's values elsewhere.
+    // Names default to the id as the prefab writes it (the root: the instance's id).
+    EXPECT_EQ(arm1->name(), "arm");
+    EXPECT_EQ(mustFind(s, "g2/hand/finger")->name(), "finger");
+    EXPECT_EQ(hand2->name(), "hand");
+    EXPECT_EQ(g1->name(), "Guard");
+    EXPECT_EQ(g2->name(), "Sergeant");
+    EXPECT_EQ(g2->tag(), "Respawn");
+    expectNear(g1->transform().position(), Vec3(5, 0, 0));
+    expectNear(hand2->transform().position(), Vec3(-5, -0.5f, 0));
+    auto* rig1 = g1->getComponent<Rig>();
+    auto* rig2 = g2->getComponent<Rig>();
+    ASSERT_TRUE(rig1 && rig2);
+    EXPECT_EQ(rig1->count, 2);
+    EXPECT_EQ(rig2->count, 7);
+    EXPECT_EQ(arm1->getComponent<Gauge>()->level, 1);
+    EXPECT_EQ(arm2->getComponent<Gauge>()->level, 3);
+    EXPECT_TRUE(mustFind(s, "g1/eyes")->activeSelf());
+    EXPECT_FALSE(mustFind(s, "g2/eyes")->activeSelf());
+    EXPECT_EQ(mustFind(s, "g1/hand/finger")->tag(), "Untagged");
+    EXPECT_EQ(mustFind(s, "g2/hand/finger")->tag(), "Finger");
+    EXPECT_EQ(arm1->getComponent<Rig>(), nullptr);   // added to the second instance only
+    ASSERT_TRUE(arm2->getComponent<Rig>());
+    EXPECT_EQ(arm2->getComponent<Rig>()->target.get(), g2);
+    ASSERT_EQ(arm2->getComponent<Rig>()->crew.size(), 1u);
+    EXPECT_EQ(arm2->getComponent<Rig>()->crew[0].get(), arm2);
+    EXPECT_TRUE(hand1->getComponent<Rig>());
+    EXPECT_EQ(hand2->getComponent<Rig>(), nullptr);   // taken away
+    EXPECT_EQ(hand2->getComponent<Gauge>()->level, 5);
+
+    // A prefab's references find its instance's objects first (the scene has an "eyes" too),
+    // then the instance around it, then the scene; an override's value is the scene's own.
+    EXPECT_EQ(rig1->target.get(), mustFind(s, "g1/eyes"));
+    EXPECT_EQ(rig1->gauge.get(), arm1->getComponent<Gauge>());
+    ASSERT_EQ(rig1->crew.size(), 3u);
+    EXPECT_EQ(rig1->crew[0].get(), g1);
+    EXPECT_EQ(rig1->crew[1].get(), arm1);
+    EXPECT_EQ(rig1->crew[2].get(), mustFind(s, "boss"));
+    EXPECT_EQ(rig2->target.get(), mustFind(s, "eyes"));
+    auto* grip = hand1->getComponent<Rig>();
+    EXPECT_EQ(grip->target.get(), hand1);
+    ASSERT_EQ(grip->crew.size(), 2u);
+    EXPECT_EQ(grip->crew[0].get(), mustFind(s, "g1/hand/finger"));
+    EXPECT_EQ(grip->crew[1].get(), arm1);
+    // Kept ids: the prefab's own, and its references with them.
+    EXPECT_EQ(mustFind(s, "okButton")->getComponent<Rig>()->target.get(), mustFind(s, "panel"));
+
+    // Two instances share nothing: a change to one leaves the other as it was.
+    arm1->getComponent<Gauge>()->level = 40;
+    rig1->crew.clear();
+    EXPECT_EQ(arm2->getComponent<Gauge>()->level, 3);
+    EXPECT_EQ(rig2->crew.size(), 3u);
+    EXPECT_EQ(rig2->crew[1].get(), arm2);
+}
+
+struct PrefabCase {
+    const char* what;
+    std::vector<std::pair<std::string, std::string>> files;   // the first is the scene
+    std::string file;     // the file the problem is in
+    std::string where;
+    std::string reason;   // a part of the reason
+    std::string via;      // a part of the instances that used it, "" for none (DIR for the folder)
+};
+
+// A prefab of ten instances of another.
+std::string tenfold(const std::string& id, const std::string& of)
+{
+    std::string kids;
+    for (int i = 0; i < 10; ++i) kids += (i ? ", " : "") + std::string(R"({"id": ")") + std::to_string(i) + R"(", "prefab": ")" + of + "\"}";
+    return R"({"id": ")" + id + R"(", "children": [)" + kids + "]}";
+}
+
+// Prefabs n0 … n(count-1), each holding an instance of the next.
+std::string chainOf(int count)
+{
+    std::string defs;
+    for (int i = 0; i + 1 < count; ++i)
+        defs += "{\"id\": \"n" + std::to_string(i) + "\", \"children\": [{\"id\": \"x\", \"prefab\": \"n" + std::to_string(i + 1) + "\"}]}, ";
+    return "{\"define\": [" + defs + "{\"id\": \"n" + std::to_string(count - 1) + "\"}]}";
+}
+
+TEST(SceneLoader, PrefabProblemsNameTheFileThePlaceAndTheInstance)
+{
+    const std::string uses = R"({"prefabs": ["p.json"], "objects": [)";
+    const std::string guard = R"({"define": [{"id": "guard", "components": [{"type": "Rig"}], "children": [{"id": "arm"}]}]})";
+    const std::vector<PrefabCase> cases = {
+        {"unknown prefab", {{"s.json", uses + R"({"id": "a", "prefab": "nope"}]})"}, {"p.json", guard}},
+         "s.json", "/objects/0/prefab", "no prefab \"nope\" in", ""},
+        {"instance without id", {{"s.json", uses + R"({"prefab": "guard"}]})"}, {"p.json", guard}}, "s.json", "/objects/0", "needs an \"id\"", ""},
+        {"unknown instance key", {{"s.json", uses + R"({"id": "a", "prefab": "guard", "children": []}]})"}, {"p.json", guard}},
+         "s.json", "/objects/0/children", "unknown key \"children\" of a prefab instance", ""},
+        {"separator in a scene id", {{"s.json", R"({"objects": [{"id": "a/b"}]})"}}, "s.json", "/objects/0/id", "cannot hold \"/\"", ""},
+        {"separator in a template id", {{"s.json", R"({"templates": [{"id": "t", "children": [{"id": "a/b"}]}]})"}},
+         "s.json", "/templates/0/children/0/id", "cannot hold \"/\"", ""},
+        {"separator inside a prefab", {{"s.json", uses + R"({"id": "a", "prefab": "g"}]})"}, {"p.json", R"({"define": [{"id": "g", "children": [{"id": "x/y"}]}]})"}},
+         "p.json", "/define/0/children/0/id", "cannot hold \"/\"", "\"a\" at DIR/s.json: /objects/0"},
+        {"broken field, reported once for two instances",
+         {{"s.json", uses + R"({"id": "a", "prefab": "g"}, {"id": "b", "prefab": "g"}]})"},
+          {"p.json", R"({"define": [{"id": "g", "children": [{"id": "c", "components": [{"type": "Rig", "count": true}]}]}]})"}},
+         "p.json", "/define/0/children/0/components/0/count", "expected an integer", "\"a\" at DIR/s.json: /objects/0"},
+        {"reference that leaves the prefab for nothing",
+         {{"s.json", uses + R"({"id": "a", "prefab": "g"}]})"}, {"p.json", R"({"define": [{"id": "g", "components": [{"type": "Rig", "target": "ghost"}]}]})"}},
+         "p.json", "/define/0/components/0/target", "no object with id \"ghost\"", "\"a\" at DIR/s.json"},
+        {"broken prefab file", {{"s.json", uses + R"({"id": "a", "prefab": "guard"}]})"}, {"p.json", "{\"define\": [\n  {\"id\": \"guard\",}\n]}"}},
+         "p.json", "line 2, column 18", "syntax error", ""},
+        {"missing prefab file", {{"s.json", R"({"prefabs": ["gone.json"]})"}}, "s.json", "/prefabs/0",
+         "cannot use the prefab file \"gone.json\": no such file", ""},
+        {"prefab files in a circle",
+         {{"s.json", R"({"prefabs": ["a.json"]})"}, {"a.json", R"({"prefabs": ["b.json"], "define": []})"}, {"b.json", R"({"prefabs": ["a.json"], "define": []})"}},
+         "b.json", "/prefabs/0", "circle: DIR/a.json → DIR/b.json → DIR/a.json", ""},
+        {"prefab inside itself",
+         {{"s.json", uses + R"({"id": "a", "prefab": "g"}]})"}, {"p.json", R"({"define": [{"id": "g", "children": [{"id": "again", "prefab": "g"}]}]})"}},
+         "p.json", "/define/0/children/0/prefab", "prefab \"g\" contains itself: DIR/p.json (g) → DIR/p.json (g)", "\"a\" at DIR/s.json"},
+        {"prefab defined twice", {{"s.json", R"({"prefabs": ["p.json"]})"}, {"p.json", R"({"define": [{"id": "g"}, {"id": "g"}]})"}},
+         "p.json", "/define/1/id", "prefab \"g\" is defined twice (first at /define/0)", ""},
+        {"prefab defined in two files", {{"s.json", R"({"prefabs": ["p.json", "q.json"]})"}, {"p.json", R"({"define": [{"id": "g"}]})"}, {"q.json", R"({"define": [{"id": "g"}]})"}},
+         "s.json", "/prefabs/1", "prefab \"g\" is defined both in DIR/p.json and in DIR/q.json", ""},
+        {"prefab file listed twice", {{"s.json", R"({"prefabs": ["p.json", "./p.json"]})"}, {"p.json", R"({"define": [{"id": "g"}]})"}},
+         "s.json", "/prefabs/1", "the prefab file \"./p.json\" is listed twice", ""},
+        {"prefab that is an instance", {{"s.json", R"({"prefabs": ["p.json"]})"}, {"p.json", R"({"define": [{"id": "g"}, {"id": "h", "prefab": "g"}]})"}},
+         "p.json", "/define/1/prefab", "a prefab cannot be an instance itself", ""},
+        {"unknown key of a prefab file", {{"s.json", R"({"prefabs": ["p.json"]})"}, {"p.json", R"({"define": [], "objects": []})"}},
+         "p.json", "/objects", "unknown key \"objects\" (known: $schema, prefabs, define)", ""},
+        {"override of a missing object", {{"s.json", uses + R"({"id": "a", "prefab": "guard", "overrides": {"leg/active": false}}]})"}, {"p.json", guard}},
+         "s.json", "/objects/0/overrides/leg~1active", "prefab \"guard\" has no object \"leg\"", ""},
+        {"override of a missing component", {{"s.json", uses + R"({"id": "a", "prefab": "guard", "overrides": {"arm/Gauge.level": 2}}]})"}, {"p.json", guard}},
+         "s.json", "/objects/0/overrides/arm~1Gauge.level", "object \"arm\" of prefab \"guard\" has no Gauge", ""},
+        {"override with a bad value", {{"s.json", uses + R"({"id": "a", "prefab": "guard", "overrides": {"Rig.count": "x"}}]})"}, {"p.json", guard}},
+         "s.json", "/objects/0/overrides/Rig.count", "expected an integer", ""},
+        {"override naming no field", {{"s.json", uses + R"({"id": "a", "prefab": "guard", "overrides": {"Rig.cuont": 1}}]})"}, {"p.json", guard}},
+         "s.json", "/objects/0/overrides/Rig.cuont", "unknown field \"cuont\" of Rig", ""},
+        {"override of an unknown kind", {{"s.json", uses + R"({"id": "a", "prefab": "guard", "overrides": {"arm/colour": 1}}]})"}, {"p.json", guard}},
+         "s.json", "/objects/0/overrides/arm~1colour", "unknown override \"arm/colour\"", ""},
+        {"added component of an unknown type", {{"s.json", uses + R"({"id": "a", "prefab": "guard", "overrides": {"+Nope": {}}}]})"}, {"p.json", guard}},
+         "s.json", "/objects/0/overrides/+Nope", "unknown component type \"Nope\"", ""},
+        {"kept ids clash", {{"s.json", uses + R"({"prefab": "guard", "keepIds": true}, {"id": "b", "prefab": "guard", "keepIds": true}]})"}, {"p.json", guard}},
+         "p.json", "/define/0/children/0/id", "duplicate id \"arm\" (first at DIR/p.json: /define/0/children/0)", "\"b\" at DIR/s.json: /objects/1"},
+        {"instances that would make a hundred thousand objects",
+         {{"s.json", uses + R"({"id": "a", "prefab": "p5"}]})"},
+          {"p.json", R"({"define": [{"id": "p0"}, )" + tenfold("p1", "p0") + ", " + tenfold("p2", "p1") + ", " + tenfold("p3", "p2") + ", " +
+                         tenfold("p4", "p3") + ", " + tenfold("p5", "p4") + "]}"}},
+         "p.json", "/define/1/children/9", "lay out more than 20000 objects", "\"a/0/8/9/9\" at DIR/p.json: /define/2/children/9"},
+        {"prefabs nested too deep", {{"s.json", uses + R"({"id": "a", "prefab": "n0"}]})"}, {"p.json", chainOf(40)}},
+         "p.json", "/define/31/children/0/prefab", "prefabs nested deeper than 32 instances", "\"a/x/x"},
+        {"scene id that an instance's id takes", {{"s.json", uses + R"({"id": "a", "prefab": "guard"}, {"id": "a"}]})"}, {"p.json", guard}},
+         "s.json", "/objects/1/id", "duplicate id \"a\" (first at /objects/0)", ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        TempDir dir;
+        const std::string d = dir.path.generic_string();
+        for (const auto& [name, text] : c.files) dir.write(name, text);
+        App app(loaderRegistry(), quiet());
+        SceneLoadResult r = loadSceneFile(app, d + "/" + c.files[0].first, 0);
+        EXPECT_FALSE(r.scene);
+        ASSERT_EQ(r.problems.size(), 1u) << (r.problems.empty() ? "" : r.problems[0].text() + " …");
+        const LoadProblem& p = r.problems[0];
+        auto undir = [&d](std::string s) {
+            for (auto at = s.find(d); at != std::string::npos; at = s.find(d)) s.replace(at, d.size(), "DIR");
+            return s;
+        };
+        EXPECT_EQ(p.file, d + "/" + c.file);
+        EXPECT_EQ(p.where, c.where);
+        EXPECT_NE(undir(p.reason).find(c.reason), std::string::npos) << p.reason;
+        if (c.via.empty()) EXPECT_EQ(p.via, "");
+        else EXPECT_NE(undir(p.via).find(c.via), std::string::npos) << p.via;
+        Wakes& w = app.shared<Wakes>();
+        EXPECT_EQ(w.awake + w.enable + w.destroyed, 0);
+    }
+}
+
+// A designer follows the place of a problem into the prefab that holds it, through a prefab in a
+// prefab, and learns which instances brought it in.
+TEST(SceneLoader, APrefabProblemsPlaceLeadsToTheValueInThePrefabFile)
+{
+    TempDir dir;
+    const std::string scene = dir.write("levels/one.json", R"({"prefabs": ["../prefabs/hud.json"], "objects": [
+        {"id": "gm"}, {"id": "hud1", "prefab": "hud"}]})");
+    const std::string hud = dir.write("prefabs/hud.json", R"({"prefabs": ["widgets.json"], "define": [
+        {"id": "hud", "children": [{"id": "bar"}, {"id": "pause", "prefab": "button", "overrides": {"Rig.target": "bar"}}]}]})");
+    const std::string widgets = dir.write("prefabs/widgets.json", R"({"define": [
+        {"id": "button", "components": [{"type": "Rig"}], "children": [{"id": "label", "components": [{"type": "Rig", "speed": "fast"}]}]}]})");
+
+    App app(loaderRegistry(), quiet());
+    SceneLoadResult r = loadSceneFile(app, scene, 0);
+    ASSERT_EQ(r.problems.size(), 1u) << (r.problems.empty() ? "" : r.problems[0].text() + " …");
+    const LoadProblem& p = r.problems[0];
+    const std::string d = dir.path.generic_string();
+    EXPECT_EQ(p.file, d + "/prefabs/widgets.json");
+    EXPECT_EQ(p.text(), d + "/prefabs/widgets.json: /define/0/children/0/components/0/speed: expected a number, got a string (used by \"hud1/pause\" at " +
+                            d + "/prefabs/hud.json: /define/0/children/1, \"hud1\" at " + scene + ": /objects/1)");
+    // The place is a JSON pointer into the prefab file: it reaches the value at fault.
+    std::ifstream in(widgets);
+    const Json doc = Json::parse(in);
+    EXPECT_EQ(doc.at(Json::json_pointer(p.where)), "fast");
+
+    // Mended, the override's value names the outer prefab's own "bar", as its writer sees it.
+    dir.write("prefabs/widgets.json", R"({"define": [{"id": "button", "components": [{"type": "Rig"}], "children": [{"id": "label"}]}]})");
+    SceneLoadResult good = loadSceneFile(app, scene, 0);
+    for (const auto& q : good.problems) ADD_FAILURE() << q.text();
+    ASSERT_TRUE(good.scene);
+    EXPECT_EQ(good.scene->findById("hud1/pause")->getComponent<Rig>()->target.get(), good.scene->findById("hud1/bar"));
+    EXPECT_TRUE(good.scene->findById("hud1/pause/label"));
+}
+
+TEST(SceneLoader, APrefabFileIsCheckedOnItsOwn)
+{
+    // What only a scene can give is taken on trust: "boss" is not in the prefab file.
+    EXPECT_TRUE(checkPrefabFile(loaderRegistry(), kScenes + "/prefabs/crew.json").empty());
+
+    TempDir dir;
+    const std::string file = dir.write("p.json", R"({"define": [
+        {"id": "a", "components": [{"type": "Rig", "spawn": "blood", "clip": "horn", "target": "outside"}]},
+        {"id": "b", "components": [{"type": "Gauge", "level": -2}], "children": [{"id": "c", "prefab": "a", "overrides": {"Rig.count": 1.5}}]},
+        {"name": "no id"}]})");
+    std::vector<std::string> texts;
+    for (const auto& p : checkPrefabFile(loaderRegistry(), file)) texts.push_back(p.text());
+    EXPECT_EQ(texts, (std::vector<std::string>{
+                         file + ": /define/1/children/0/overrides/Rig.count: expected an integer, got 1.5",
+                         file + ": /define/1/components/0/level: must not be negative",
+                         file + ": /define/2: a prefab needs an \"id\"",
+                     }));
+    const std::string absent = (dir.path / "absent.json").string();
+    ASSERT_EQ(checkPrefabFile(loaderRegistry(), absent).size(), 1u);
+    EXPECT_EQ(checkPrefabFile(loaderRegistry(), absent)[0].text(), absent + ": no such file");
+}
+
 TEST(SceneLoader, BuildListProblemsNameTheEntry)
 {
     TempDir dir;

@@ -1,6 +1,6 @@
 // Child process of the settings store's crash test: saves "A" and then "B" with ever larger values
 // until it is killed.
-#include "platform/SettingsStore.h"
+#include "engine/SettingsStore.h"
 
 #include <cstdio>
 

@@ -6,7 +6,7 @@
 #include "app/ComponentList.h"
 #include "engine/App.h"
 #include "game/core/PrefsKeys.h"
-#include "platform/SettingsStore.h"
+#include "engine/SettingsStore.h"
 
 #include <algorithm>
 #include <cstdio>

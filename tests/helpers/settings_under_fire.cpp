@@ -4,7 +4,7 @@
 // the kill came; the file must never be broken, and no temporary file may stay. Then the next round starts a new writer on the same
 // file, as a player starts the game again after a crash.
 // Usage: settings_under_fire ROUNDS [SEED]
-#include "platform/SettingsStore.h"
+#include "engine/SettingsStore.h"
 
 #include <algorithm>
 #include <chrono>

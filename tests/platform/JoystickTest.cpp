@@ -6,7 +6,7 @@
 #include "engine/UI.h"
 #include "engine/UiLayout.h"
 #include "platform/Joystick.h"
-#include "platform/SettingsStore.h"
+#include "engine/SettingsStore.h"
 #include "platform/Touches.h"
 
 #include <gtest/gtest.h>

@@ -166,3 +166,27 @@ TEST_F(Shot, AWindowWithoutADisplayIsRefusedWithOneLine)
 }
 
 } // namespace
+
+TEST_F(Shot, APictureCutShortIsRemovedAndTheRunSaysWhy)
+{
+    struct Case {
+        const char* what;
+        std::string out;
+        std::string shell;   // run before the program
+        std::string reason;
+    };
+    const std::string cut = (dir / "cut.png").string();
+    const Case cases[] = {
+        {"a full device", "/dev/full", "", "downtown: cannot write \"/dev/full\": No space left on device\n"},
+        // Writes beyond 512 bytes fail as on a full disk.
+        {"a disk that fills up", cut, "trap '' XFSZ; ulimit -f 1; ",
+         "downtown: cannot write \"" + cut + "\": File too large (the partial file was removed)\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::string out;
+        EXPECT_EQ(run("shot --scene tests/render/red_box.json --at 0.5 --size 320x180 --out " + c.out, &out, c.shell), 2);
+        EXPECT_EQ(out, c.reason);
+    }
+    EXPECT_FALSE(fs::exists(cut));
+}

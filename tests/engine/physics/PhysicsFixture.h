@@ -27,6 +27,8 @@ public:
         std::string other;   // the other collider's object
         int step = 0;
         Vec3 relativeVelocity{0.0f};
+        std::string otherObject;   // a collision's other object: its body's, else the collider's
+        Vec3 ownVelocity{0.0f}, otherVelocity{0.0f};
     };
     std::vector<Entry> entries;
     const int* stepCounter = nullptr;
@@ -45,11 +47,15 @@ public:
     void onCollisionEnter(const Collision& c) override
     {
         add("collision", *c.collider);
-        entries.back().relativeVelocity = c.relativeVelocity;
+        Entry& e = entries.back();
+        e.relativeVelocity = c.relativeVelocity;
+        e.otherObject = c.gameObject ? c.gameObject->name() : std::string();
+        e.ownVelocity = c.ownVelocity;
+        e.otherVelocity = c.otherVelocity;
     }
 
 private:
-    void add(const char* what, Collider& c) { entries.push_back({what, c.gameObject().name(), stepCounter ? *stepCounter : 0, {}}); }
+    void add(const char* what, Collider& c) { entries.push_back({what, c.gameObject().name(), stepCounter ? *stepCounter : 0, {}, {}, {}, {}}); }
 };
 
 // Moves its object by `step` every physics step (a kinematic body driven by game code).
@@ -59,6 +65,34 @@ public:
     static void describe(TypeBuilder<Pusher>&) {}
     Vec3 step{0.0f};
     void fixedUpdate() override { transform().translate(step); }
+};
+
+// Moves its kinematic body by `step` every physics step through the engine's move call, as a mover
+// or an animated joint does.
+class Mover : public Component {
+public:
+    static constexpr std::string_view kTypeName = "Mover";
+    static void describe(TypeBuilder<Mover>&) {}
+    Vec3 step{0.0f};
+    void fixedUpdate() override
+    {
+        if (auto* b = gameObject().getComponent<Body>()) b->movePosition(transform().position() + step);
+    }
+};
+
+// A zone that makes bodies entering it dynamic and bodies leaving it kinematic, as pedestrian zones do.
+class WakeZone : public Component {
+public:
+    static constexpr std::string_view kTypeName = "WakeZone";
+    static void describe(TypeBuilder<WakeZone>&) {}
+    void onTriggerEnter(Collider& other) override
+    {
+        if (Body* b = other.attachedBody()) b->kinematic = false;
+    }
+    void onTriggerExit(Collider& other) override
+    {
+        if (Body* b = other.attachedBody()) b->kinematic = true;
+    }
 };
 
 // Hands its move, crouch and jump to the mover on its object every physics step, as the player's
@@ -91,6 +125,8 @@ protected:
         r->add<ContactLog>();
         r->add<Pusher>();
         r->add<Driver>();
+        r->add<Mover>();
+        r->add<WakeZone>();
         r->add<Animator>();
         AppOptions o;
         o.fps = 50;

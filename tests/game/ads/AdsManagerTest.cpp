@@ -8,7 +8,7 @@
 #include "game/ads/AdsManager.h"
 #include "game/ads/ConsentScript.h"
 #include "game/level/UIController.h"
-#include "platform/SettingsStore.h"
+#include "engine/SettingsStore.h"
 #include "platform/ads/AdNetworks.h"
 
 #include <gtest/gtest.h>

@@ -301,49 +301,77 @@ TEST_F(CrowdFixture, TheFirstDeathBlockRunsOnceAndShorterListsRevealNothing)
     EXPECT_EQ(anim("captive").triggerCount("GetHit"), 2);
 }
 
-// A car body tagged "PlayerCar" touching the captive at a given speed.
+// A car body tagged "PlayerCar" touching the captive at a given speed going into the step; the
+// car's velocity read afterwards (stopped by the captive) does not count.
 TEST_F(CrowdFixture, TheCarRunsACaptiveOverOnlyAboveSpeedTwo)
 {
     GameObject* car = app.createObject("Car");
-    car->setTag("PlayerCar");
     auto* body = car->addComponent<Body>();
     body->useGravity = false;
-    auto* box = car->addComponent<BoxCollider>();
-    Collision c;
-    c.collider = box;
-    c.gameObject = car;
-
-    body->velocity = Vec3(0, 0, 2.0f);
-    captive().onCollisionEnter(c);
+    GameObject* bumper = app.createObject("Bumper", car);
+    auto* box = bumper->addComponent<BoxCollider>();
+    struct Case {
+        const char* carTag;
+        const char* bumperTag;
+        Vec3 into;
+        bool kills;
+    };
+    const Case cases[] = {
+        {"PlayerCar", "Untagged", {0, 0, 2.0f}, false},
+        {"PlayerCar", "Untagged", {1.2f, 0, 1.6f}, false},   // also exactly 2
+        {"Car", "Untagged", {0, 0, 5.0f}, false},
+        {"PlayerCar", "Untagged", {0, 0, 2.001f}, true},
+        {"Untagged", "PlayerCar", {0, 0, 3.0f}, true},       // the struck collider's own tag counts too
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(testing::Message() << k.carTag << "/" << k.bumperTag << " at " << glm::length(k.into));
+        car->setTag(k.carTag);
+        bumper->setTag(k.bumperTag);
+        health("captive").health = 100;
+        body->velocity = Vec3(0.0f);   // what it reads after the step
+        Collision c;
+        c.collider = box;
+        c.gameObject = car;
+        c.body = body;
+        c.otherVelocity = k.into;
+        captive().onCollisionEnter(c);
+        EXPECT_EQ(health("captive").health, k.kills ? 100 - 1000 : 100);
+    }
+    Collision noBody;   // a static collider tagged "PlayerCar" is no car
+    noBody.collider = box;
+    noBody.gameObject = bumper;
+    noBody.otherVelocity = Vec3(0, 0, 9.0f);
+    health("captive").health = 100;
+    captive().onCollisionEnter(noBody);
     EXPECT_EQ(health("captive").health, 100);
-    body->velocity = Vec3(1.2f, 0, 1.6f);   // also exactly 2
-    captive().onCollisionEnter(c);
-    EXPECT_EQ(health("captive").health, 100);
-    car->setTag("Car");
-    body->velocity = Vec3(0, 0, 5.0f);
-    captive().onCollisionEnter(c);
-    EXPECT_EQ(health("captive").health, 100);
-    car->setTag("PlayerCar");
-    body->velocity = Vec3(0, 0, 2.001f);
-    captive().onCollisionEnter(c);
-    EXPECT_EQ(health("captive").health, 100 - 1000);
-    EXPECT_TRUE(captive().isDead);
 }
 
-TEST_F(CrowdFixture, ACarDrivenIntoTheCaptiveKillsIt)
+// The car slows as it strikes; the captive dies all the same, whatever body it has.
+TEST(CrowdRunOver, ACarDrivenIntoTheCaptiveKillsItWithAnyBodyOrNone)
 {
-    GameObject* car = app.createObject("Car");
-    car->setTag("PlayerCar");
-    car->transform().setPosition(Vec3(-3, 0.8f, 0));
-    auto* body = car->addComponent<Body>();
-    body->mass = 1500;
-    body->useGravity = false;
-    body->freezeRotation = true;
-    car->addComponent<BoxCollider>()->size = Vec3(1.8f, 1.4f, 4);
-    body->velocity = Vec3(6, 0, 0);
-    runSeconds(1);
-    EXPECT_TRUE(captive().isDead);
-    EXPECT_TRUE(exists("blood#1"));
+    enum class Captive { Dynamic, Kinematic, NoBody };
+    for (Captive kind : {Captive::Dynamic, Captive::Kinematic, Captive::NoBody}) {
+        SCOPED_TRACE(static_cast<int>(kind));
+        App app{makeRegistry(), options()};
+        ASSERT_TRUE(openFixtureScene(app, "tests/game/crowd/crowd.json"));
+        app.runFrames(2);
+        GameObject* captive = app.findById("captive");
+        ASSERT_NE(captive, nullptr);
+        if (kind == Captive::Kinematic) captive->getComponent<Body>()->kinematic = true;
+        if (kind == Captive::NoBody) app.destroy(captive->getComponent<Body>());
+        GameObject* car = app.createObject("Car");
+        car->setTag("PlayerCar");
+        car->transform().setPosition(Vec3(-3, 0.8f, 0));
+        auto* body = car->addComponent<Body>();
+        body->mass = 1500;
+        body->useGravity = false;
+        body->freezeRotation = true;
+        car->addComponent<BoxCollider>()->size = Vec3(1.8f, 1.4f, 4);
+        body->velocity = Vec3(5, 0, 0);
+        app.runFrames(60);
+        EXPECT_TRUE(captive->getComponent<NPCScript>()->isDead);
+        EXPECT_NE(app.findById("blood#1"), nullptr);
+    }
 }
 
 // ---------------------------------------------------------------------------------------------

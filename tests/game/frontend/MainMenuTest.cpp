@@ -5,7 +5,7 @@
 #include "game/frontend/MainMenuController.h"
 #include "game/frontend/loading.h"
 #include "platform/PanelTween.h"
-#include "platform/Services.h"
+#include "engine/Services.h"
 #include "tests/game/frontend/MenuTestSupport.h"
 
 #include <gtest/gtest.h>

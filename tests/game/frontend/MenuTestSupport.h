@@ -7,7 +7,7 @@
 #include "engine/physics/PhysicsComponents.h"
 #include "game/GameComponents.h"
 #include "game/ads/AdsInstance.h"
-#include "platform/SettingsStore.h"
+#include "engine/SettingsStore.h"
 
 #include <gtest/gtest.h>
 

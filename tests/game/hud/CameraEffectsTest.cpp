@@ -160,6 +160,7 @@ TEST(ChangeCamTarget, ObjectiveAtOnceThenThePlayerThreeSecondsLater)
     auto& follow = l.get<SmoothFollow>("followCam");
     l.app.frame();
     EXPECT_FALSE(l.get<ChangeCamTarget>("followCam").smooth);
+    l.app.frame();   // a wait of 0 lets the first frame end
     EXPECT_EQ(follow.target.get(), &l.obj("objective"));
     l.run(2.9);
     EXPECT_EQ(follow.target.get(), &l.obj("objective"));

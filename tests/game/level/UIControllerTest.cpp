@@ -12,7 +12,7 @@
 #include "game/level/UIController.h"
 #include "game/vehicles/CarAIScript.h"
 #include "platform/Cameras.h"
-#include "platform/SettingsStore.h"
+#include "engine/SettingsStore.h"
 #include "platform/TrafficDriver.h"
 
 #include <gtest/gtest.h>

@@ -6,8 +6,8 @@
 #include "engine/UiLayout.h"
 #include "game/ui/SettingsPanel.h"
 #include "platform/Joystick.h"
-#include "platform/Services.h"
-#include "platform/SettingsStore.h"
+#include "engine/Services.h"
+#include "engine/SettingsStore.h"
 
 #include <gtest/gtest.h>
 

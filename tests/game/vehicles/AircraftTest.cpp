@@ -7,7 +7,7 @@
 #include "platform/ChaseCameras.h"
 #include "platform/FlightModel.h"
 #include "platform/Hovercraft.h"
-#include "platform/Services.h"
+#include "engine/Services.h"
 #include "tests/game/vehicles/LevelFixture.h"
 
 #include <cmath>
@@ -249,6 +249,47 @@ TEST(HovercraftCollision, ACrashAbove3HasNoLatch)
         EXPECT_EQ(h.app.vibration().count(), 2);
         h.run(1);
         EXPECT_TRUE(h.obj("failPanel").activeSelf());
+    }
+}
+
+// The crash speed is the vehicle's own, going into the step: a light crate thrown at a resting
+// plane or hovercraft crashes nothing, the vehicle driven into the same crate does.
+TEST(VehicleCrash, OnlyTheVehiclesOwnSpeedIntoTheContactCounts)
+{
+    struct Case {
+        const char* scene;
+        const char* vehicle;
+        const char* logLine;
+        float vehicleSpeed;
+        float crateSpeed;
+        bool crash;
+    };
+    const Case cases[] = {
+        {kHover, "craft", "Hovercraft Crate", 0.0f, 15.0f, false},
+        {kHover, "craft", "Hovercraft Crate", 5.0f, 0.0f, true},
+        {kAircraft, "plane", "Plane Crate", 0.0f, 15.0f, false},
+        {kAircraft, "plane", "Plane Crate", 5.0f, 0.0f, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.vehicle << " at " << c.vehicleSpeed << ", crate at " << c.crateSpeed);
+        Level l(c.scene);
+        if (auto* hover = l.obj(c.vehicle).getComponent<Hovercraft>()) hover->setEnabled(false);
+        Body& own = l.body(c.vehicle);
+        own.useGravity = false;
+        own.mass = 1000;
+        const Vec3 at = l.obj(c.vehicle).transform().position();
+        GameObject* crate = l.app.createObject("Crate");
+        crate->transform().setPosition(at + Vec3(6.0f, 0.0f, 0.0f));
+        auto* body = crate->addComponent<Body>();
+        body->useGravity = false;
+        body->mass = 2;
+        crate->addComponent<BoxCollider>()->size = Vec3(0.5f);
+        own.velocity = Vec3(c.vehicleSpeed, 0.0f, 0.0f);
+        body->velocity = Vec3(-c.crateSpeed, 0.0f, 0.0f);
+        l.run(2);
+        EXPECT_EQ(l.logged(c.logLine), c.crash ? 1 : 0);
+        EXPECT_EQ(l.obj("explosion").activeSelf(), c.crash);
+        EXPECT_EQ(l.gm().ended, c.crash);
     }
 }
 

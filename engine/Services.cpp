@@ -1,4 +1,4 @@
-#include "platform/Services.h"
+#include "engine/Services.h"
 
 #include "engine/Trace.h"
 

@@ -1,4 +1,7 @@
-#include "platform/SettingsStore.h"
+#include "engine/SettingsStore.h"
+
+#include "engine/Files.h"
+#include "engine/JsonText.h"
 
 #include <cerrno>
 #include <climits>
@@ -7,10 +10,13 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <memory>
+#include <mutex>
 #include <set>
 
 #include <fcntl.h>
 #include <pwd.h>
+#include <sys/file.h>
 #include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -24,8 +30,9 @@ namespace {
 namespace fs = std::filesystem;
 using nlohmann::json;
 
-// The game stores a handful of keys; anything this large is not ours.
-constexpr off_t kMaxFileSize = 1 << 20;
+// The game stores a handful of keys. A file this large is not ours, and a save is refused before
+// it would write one, so that the store always reads back what it wrote.
+constexpr off_t kMaxFileSize = 16 << 20;
 constexpr int kMaxBrokenCopies = 1000;
 
 // Quoted and escaped, so that a message stays on one line whatever the text holds.
@@ -35,7 +42,7 @@ std::string inQuotes(std::string_view text) {
 
 std::string errnoText(int err) { return std::strerror(err); }
 
-enum class ReadResult { Ok, Missing, NotAFile, Failed };
+enum class ReadResult { Ok, Missing, NotAFile, Unreadable, Failed };
 
 ReadResult readFile(const std::string& path, std::string& bytes, std::string& reason) {
     // O_NONBLOCK: a FIFO at the path must not hang the game.
@@ -44,8 +51,10 @@ ReadResult readFile(const std::string& path, std::string& bytes, std::string& re
         if (errno == ENOENT) {
             return ReadResult::Missing;
         }
-        reason = "cannot be opened: " + errnoText(errno);
-        return ReadResult::Failed;
+        const int err = errno;
+        reason = "cannot be opened: " + errnoText(err);
+        // Nothing is wrong with the file itself: another user's, or kept from us on purpose.
+        return err == EACCES || err == EPERM ? ReadResult::Unreadable : ReadResult::Failed;
     }
     struct stat st {};
     if (::fstat(fd, &st) != 0) {
@@ -89,14 +98,6 @@ ReadResult readFile(const std::string& path, std::string& bytes, std::string& re
     return ReadResult::Ok;
 }
 
-std::string shortDump(const json& value) {
-    std::string text = value.dump(-1, ' ', false, json::error_handler_t::replace);
-    if (text.size() > 40) {
-        text = text.substr(0, 37) + "...";
-    }
-    return text;
-}
-
 bool parseValues(const std::string& bytes, SettingsStore::Values& out, std::string& reason) {
     if (bytes.find_first_not_of(" \t\r\n") == std::string::npos) {
         reason = "the file is empty";
@@ -121,7 +122,8 @@ bool parseValues(const std::string& bytes, SettingsStore::Values& out, std::stri
         // Drop the library's "[json.exception.parse_error.101] " prefix.
         std::string what = e.what();
         size_t end = what.find("] ");
-        reason = end == std::string::npos ? what : what.substr(end + 2);
+        // Cut: the library quotes the token it stopped at, whatever its length.
+        reason = textExcerpt(end == std::string::npos ? what : what.substr(end + 2), 2 * kExcerptLength);
         return false;
     }
     if (!doc.is_object()) {
@@ -134,14 +136,14 @@ bool parseValues(const std::string& bytes, SettingsStore::Values& out, std::stri
     }
     for (const auto& [key, value] : doc.items()) {
         if (!value.is_number_integer()) {
-            reason = "the value of " + inQuotes(key) + " is not an integer: " + shortDump(value);
+            reason = "the value of " + inQuotes(key) + " is not an integer: " + jsonExcerpt(value);
             return false;
         }
         bool inRange = value.is_number_unsigned()
                            ? value.get<std::uint64_t>() <= static_cast<std::uint64_t>(INT_MAX)
                            : value.get<std::int64_t>() >= INT_MIN && value.get<std::int64_t>() <= INT_MAX;
         if (!inRange) {
-            reason = "the value of " + inQuotes(key) + " is out of range: " + shortDump(value);
+            reason = "the value of " + inQuotes(key) + " is out of range: " + jsonExcerpt(value);
             return false;
         }
         out.emplace(key, value.get<int>());
@@ -207,19 +209,108 @@ void removeStaleTemporaries(const std::string& path) {
     }
 }
 
-bool writeAll(int fd, const std::string& text) {
-    size_t done = 0;
-    while (done < text.size()) {
-        ssize_t n = ::write(fd, text.data() + done, text.size() - done);
-        if (n < 0 && errno == EINTR) {
-            continue;
+// The file a save replaces: the path itself, or the file its symbolic links lead to, so that a
+// link stays a link and its target gets the new content.
+std::string followLinks(const std::string& path) {
+    fs::path at(path);
+    for (int hops = 0; hops < 40; ++hops) {
+        struct stat st {};
+        if (::lstat(at.c_str(), &st) != 0 || !S_ISLNK(st.st_mode)) {
+            return at.string();
         }
-        if (n < 0) {
-            return false;
+        std::error_code ec;
+        const fs::path target = fs::read_symlink(at, ec);
+        if (ec) {
+            return at.string();
         }
-        done += static_cast<size_t>(n);
+        at = target.is_absolute() ? target : at.parent_path() / target;
     }
-    return true;
+    return path; // a loop of links: opening it says so
+}
+
+// The files this process holds the lock of, by device and inode: a second store of the same
+// process on the same file shares it (a process coordinates its own stores), one of another
+// process finds it taken.
+struct FileId {
+    dev_t dev;
+    ino_t ino;
+    auto operator<=>(const FileId&) const = default;
+};
+std::mutex locksMutex;
+std::multiset<FileId>& locksHeld() {
+    static std::multiset<FileId> held;
+    return held;
+}
+
+std::optional<FileId> fileIdOf(int fd) {
+    struct stat st {};
+    if (::fstat(fd, &st) != 0) {
+        return std::nullopt;
+    }
+    return FileId{st.st_dev, st.st_ino};
+}
+
+} // namespace
+
+// The advisory lock of the settings file, held for the life of the store: an open descriptor of
+// the file (flock belongs to it) and the file's identity.
+struct SettingsStore::Lock {
+    int fd = -1;
+    FileId id{};
+    ~Lock() {
+        std::lock_guard guard(locksMutex);
+        if (auto it = locksHeld().find(id); it != locksHeld().end()) {
+            locksHeld().erase(it);
+        }
+        ::close(fd);
+    }
+};
+
+namespace {
+
+enum class LockResult { Held, Free, Taken };
+
+// Locks the file at `path` for this store. Free when there is no regular file to lock (yet) or
+// the file system has no locks; the first save locks what it writes.
+LockResult lockFile(const std::string& path, std::unique_ptr<SettingsStore::Lock>& out) {
+    for (int attempt = 0; attempt < 10; ++attempt) {
+        const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+        if (fd < 0) {
+            return LockResult::Free;
+        }
+        struct stat st {};
+        if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+            ::close(fd);
+            return LockResult::Free;
+        }
+        const FileId id{st.st_dev, st.st_ino};
+        {
+            std::lock_guard guard(locksMutex);
+            if (locksHeld().count(id) > 0) {
+                ::close(fd);
+                return LockResult::Free;
+            }
+        }
+        if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
+            const int err = errno;
+            ::close(fd);
+            return err == EWOULDBLOCK ? LockResult::Taken : LockResult::Free;
+        }
+        // A save of the process that held it may have replaced the file meanwhile: then the lock
+        // is of a file no longer there, and the new one is tried.
+        struct stat now {};
+        if (::stat(path.c_str(), &now) == 0 && now.st_dev == id.dev && now.st_ino == id.ino) {
+            auto lock = std::make_unique<SettingsStore::Lock>();
+            lock->fd = fd;
+            lock->id = id;
+            std::lock_guard guard(locksMutex);
+            locksHeld().insert(id);
+            out = std::move(lock);
+            return LockResult::Held;
+        }
+        ::close(fd);
+    }
+    return LockResult::Free;
 }
 
 } // namespace
@@ -227,6 +318,8 @@ bool writeAll(int fd, const std::string& text) {
 SettingsStore::SettingsStore() = default;
 
 SettingsStore::SettingsStore(std::string path) : path_(std::move(path)), inMemory_(false) {}
+
+SettingsStore::~SettingsStore() = default;
 
 std::optional<std::string> SettingsStore::load() {
     values_.clear();
@@ -239,11 +332,24 @@ std::optional<std::string> SettingsStore::load() {
         return "settings file: no file name given; starting from defaults, settings will not be saved";
     }
 
-    removeStaleTemporaries(path_);
+    const std::string file = followLinks(path_);
+    if (!lock_ && lockFile(file, lock_) == LockResult::Taken) {
+        // Another run of the game owns the file: its values are read, never written or moved.
+        saveRefused_ = inQuotes(path_) + " is in use by another run of the game";
+        std::string bytes;
+        std::string reason;
+        if (readFile(file, bytes, reason) != ReadResult::Ok || !parseValues(bytes, values_, reason)) {
+            values_.clear();
+        }
+        return "settings file " + inQuotes(path_) +
+               " is in use by another run of the game; settings are kept in memory and will not be saved";
+    }
+
+    removeStaleTemporaries(file);
 
     std::string bytes;
     std::string reason;
-    ReadResult result = readFile(path_, bytes, reason);
+    ReadResult result = readFile(file, bytes, reason);
     if (result == ReadResult::Missing) {
         return std::nullopt;
     }
@@ -258,8 +364,13 @@ std::optional<std::string> SettingsStore::load() {
         saveRefused_ = inQuotes(path_) + " is not a regular file";
         return head + ", settings will not be saved";
     }
+    if (result == ReadResult::Unreadable) {
+        // A file kept from us is not broken: it stays as it is, and so does what it holds.
+        saveRefused_ = inQuotes(path_) + " cannot be read (" + reason + ")";
+        return head + ", settings are kept in memory and will not be saved";
+    }
     std::string moveReason;
-    if (std::optional<std::string> copy = moveAside(path_, moveReason)) {
+    if (std::optional<std::string> copy = moveAside(file, moveReason)) {
         return head + ", the file was moved to " + inQuotes(*copy);
     }
     // Saving now would replace the only copy of the user's file.
@@ -277,10 +388,12 @@ bool SettingsStore::hasKey(std::string_view key) const { return values_.find(key
 void SettingsStore::setInt(std::string_view key, int value) {
     std::string name(key);
     values_.insert_or_assign(name, value);
+    const bool failedBefore = lastError_.has_value();
     save();
     if (onWrite) {
         onWrite(name, value);
     }
+    reportFailure(failedBefore);
 }
 
 void SettingsStore::deleteKey(std::string_view key) {
@@ -289,12 +402,23 @@ void SettingsStore::deleteKey(std::string_view key) {
         return;
     }
     values_.erase(it);
+    const bool failedBefore = lastError_.has_value();
     save();
+    reportFailure(failedBefore);
 }
 
 void SettingsStore::deleteAll() {
     values_.clear();
+    const bool failedBefore = lastError_.has_value();
     save();
+    reportFailure(failedBefore);
+}
+
+void SettingsStore::reportFailure(bool failedBefore) {
+    if (lastError_ && onSaveFailed) {
+        // A refused save was announced by load() already.
+        onSaveFailed(*lastError_, !failedBefore && !saveRefused_);
+    }
 }
 
 void SettingsStore::save() {
@@ -313,9 +437,16 @@ void SettingsStore::save() {
     for (const auto& [key, value] : values_) {
         doc[key] = value;
     }
-    std::string text = doc.dump(2, ' ', false, json::error_handler_t::replace) + "\n";
+    // Compact: a key takes its name and its value, and nothing more.
+    std::string text = doc.dump(-1, ' ', false, json::error_handler_t::replace) + "\n";
+    if (text.size() > static_cast<size_t>(kMaxFileSize)) {
+        fail("the settings take " + std::to_string(text.size()) + " bytes, more than the " + std::to_string(kMaxFileSize) +
+             " a settings file may hold; the file keeps its last save");
+        return;
+    }
 
-    fs::path dir = fs::path(path_).parent_path();
+    const std::string file = followLinks(path_);
+    fs::path dir = fs::path(file).parent_path();
     if (dir.empty()) {
         dir = ".";
     }
@@ -327,18 +458,31 @@ void SettingsStore::save() {
     }
 
     // Unique per process, so two programs saving the same file never write into one temporary file.
-    std::string tmp = path_ + ".tmp" + std::to_string(::getpid());
+    std::string tmp = file + ".tmp" + std::to_string(::getpid());
     int fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
     if (fd < 0) {
         fail("cannot create " + inQuotes(tmp) + ": " + errnoText(errno));
         return;
     }
-    if (!writeAll(fd, text) || ::fsync(fd) != 0) {
+    if (!writeAllBytes(fd, text) || ::fsync(fd) != 0) {
         int err = errno;
         ::close(fd);
         ::unlink(tmp.c_str());
         fail("cannot write " + inQuotes(tmp) + ": " + errnoText(err));
         return;
+    }
+    // The new file is locked before it takes the name, so that no other run can lock it first.
+    std::unique_ptr<Lock> newLock;
+    if (const int lockFd = ::fcntl(fd, F_DUPFD_CLOEXEC, 0); lockFd >= 0) {
+        if (::flock(lockFd, LOCK_EX | LOCK_NB) == 0) {
+            newLock = std::make_unique<Lock>();
+            newLock->fd = lockFd;
+            newLock->id = fileIdOf(lockFd).value_or(FileId{});
+            std::lock_guard guard(locksMutex);
+            locksHeld().insert(newLock->id);
+        } else {
+            ::close(lockFd);
+        }
     }
     if (::close(fd) != 0) {
         int err = errno;
@@ -346,11 +490,14 @@ void SettingsStore::save() {
         fail("cannot write " + inQuotes(tmp) + ": " + errnoText(err));
         return;
     }
-    if (std::rename(tmp.c_str(), path_.c_str()) != 0) {
+    if (std::rename(tmp.c_str(), file.c_str()) != 0) {
         int err = errno;
         ::unlink(tmp.c_str());
         fail("cannot replace the file: " + errnoText(err));
         return;
+    }
+    if (newLock) {
+        lock_ = std::move(newLock);
     }
     // Makes the rename itself survive a power cut; the content is already safe either way.
     int dirFd = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);

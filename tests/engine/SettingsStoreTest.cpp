@@ -1,4 +1,4 @@
-#include "platform/SettingsStore.h"
+#include "engine/SettingsStore.h"
 
 #include <gtest/gtest.h>
 
@@ -19,6 +19,7 @@
 #include <signal.h>
 #include <spawn.h>
 #include <sys/wait.h>
+#include <functional>
 #include <unistd.h>
 
 namespace dt {
@@ -173,6 +174,12 @@ TEST(SettingsStoreTest, BrokenFileIsMovedAsideWithOneWarningAndReplacedByTheNext
         {"a key twice", "{\"LevelsUnlocked\": 3, \"LevelsUnlocked\": 9}", "more than once"},
         {"an empty file", "", "empty"},
         {"trailing text", "{\"LevelsUnlocked\": 3} x", "parse error"},
+        // As deep as 200 KB goes: the warning shows the start of the value only.
+        {"a value nested 100,000 deep", "{\"LevelsUnlocked\": " + std::string(100000, '[') + std::string(100000, ']') + "}",
+         "\"LevelsUnlocked\" is not an integer: [[[[[[[["},
+        {"a document nested 100,000 deep", std::string(100000, '[') + std::string(100000, ']'), "holds a JSON array"},
+        {"a long number", "{\"LevelsUnlocked\": " + std::string(300000, '9') + "}", "number overflow"},
+        {"a long value", "{\"LevelsUnlocked\": \"" + std::string(300000, 'x') + "\"}", "is not an integer: \"xxxx"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -186,6 +193,7 @@ TEST(SettingsStoreTest, BrokenFileIsMovedAsideWithOneWarningAndReplacedByTheNext
         EXPECT_NE(warning->find(file.string()), std::string::npos) << *warning;
         EXPECT_NE(warning->find(c.reason), std::string::npos) << *warning;
         EXPECT_EQ(warning->find('\n'), std::string::npos) << *warning;
+        EXPECT_LT(warning->size(), 400u) << warning->substr(0, 1000);
         EXPECT_TRUE(store.values().empty());
         EXPECT_EQ(store.getInt("LevelsUnlocked", 0), 0);
         ASSERT_TRUE(fs::exists(file.string() + ".broken"));
@@ -251,6 +259,182 @@ TEST(SettingsStoreTest, FolderInPlaceOfTheFileIsLeftAlone) {
     EXPECT_TRUE(store.lastError().has_value());
     EXPECT_EQ(readBytes(file / "keep"), "x");
     EXPECT_EQ(filesIn(tmp.path()), std::vector<std::string>{"prefs.json"});
+}
+
+TEST(SettingsStoreTest, LargeStoresAreWrittenCompactlyAndReadBackWhole) {
+    TempDir tmp;
+    const fs::path file = tmp.path() / "prefs.json";
+    // 60,000 keys as an indented file: 1.1 MB.
+    std::string text = "{\n";
+    SettingsStore::Values many;
+    for (int i = 0; i < 60000; ++i) {
+        const std::string key = "key" + std::to_string(100000 + i);
+        many[key] = i;
+        text += "  \"" + key + "\": " + std::to_string(i) + (i + 1 < 60000 ? ",\n" : "\n");
+    }
+    text += "}\n";
+    ASSERT_GT(text.size(), 1100000u);
+    writeBytes(file, text);
+
+    SettingsStore store(file.string());
+    EXPECT_EQ(store.load(), std::nullopt);
+    EXPECT_EQ(store.values(), many);
+    store.setInt("key100000", -1);
+    many["key100000"] = -1;
+    EXPECT_EQ(store.lastError(), std::nullopt);
+    EXPECT_LT(fs::file_size(file), 60000u * 18);   // "key100000":59999, a key
+    {
+        SettingsStore reread(file.string());
+        EXPECT_EQ(reread.load(), std::nullopt);
+        EXPECT_EQ(reread.values(), many);
+    }
+
+    // A save that would write more than the store reads back is refused; the file keeps its last save.
+    const std::string before = readBytes(file);
+    store.setInt(std::string(17 << 20, 'k'), 1);
+    ASSERT_TRUE(store.lastError().has_value());
+    EXPECT_NE(store.lastError()->find("more than the 16777216 a settings file may hold"), std::string::npos) << *store.lastError();
+    EXPECT_EQ(readBytes(file), before);
+    EXPECT_EQ(filesIn(tmp.path()), std::vector<std::string>{"prefs.json"});
+
+    // A file beyond it is not ours.
+    writeBytes(file, "{\"k\": \"" + std::string(17 << 20, 'x') + "\"}");
+    SettingsStore huge(file.string());
+    const std::optional<std::string> warning = huge.load();
+    ASSERT_TRUE(warning.has_value());
+    EXPECT_NE(warning->find("too large"), std::string::npos) << *warning;
+    EXPECT_TRUE(fs::exists(file.string() + ".broken"));
+}
+
+TEST(SettingsStoreTest, SymbolicLinksAreWrittenThrough) {
+    struct Case {
+        const char* what;
+        std::vector<std::pair<std::string, std::string>> links; // link, what it names
+        bool targetExists;
+    };
+    const Case cases[] = {
+        {"a relative link", {{"home/prefs.json", "../data/prefs.json"}}, true},
+        {"a link to a link", {{"home/prefs.json", "../home/middle.json"}, {"home/middle.json", "../data/prefs.json"}}, true},
+        {"a link to no file yet", {{"home/prefs.json", "../data/prefs.json"}}, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        TempDir tmp;
+        fs::create_directories(tmp.path() / "home");
+        fs::create_directories(tmp.path() / "data");
+        const fs::path target = tmp.path() / "data" / "prefs.json";
+        if (c.targetExists) {
+            writeBytes(target, "{\"LevelsUnlocked\": 2}");
+        }
+        for (const auto& [link, to] : c.links) {
+            fs::create_symlink(to, tmp.path() / link);
+        }
+        const std::string path = (tmp.path() / "home" / "prefs.json").string();
+
+        SettingsStore store(path);
+        EXPECT_EQ(store.load(), std::nullopt);
+        EXPECT_EQ(store.getInt("LevelsUnlocked", 0), c.targetExists ? 2 : 0);
+        store.setInt("LevelsUnlocked", 3);
+        EXPECT_EQ(store.lastError(), std::nullopt);
+
+        EXPECT_TRUE(fs::is_symlink(path));
+        EXPECT_EQ(fs::read_symlink(path), c.links.front().second);
+        EXPECT_EQ(filesIn(tmp.path() / "data"), std::vector<std::string>{"prefs.json"});
+        EXPECT_EQ(filesIn(tmp.path() / "home").size(), c.links.size());
+        SettingsStore reread(target.string());
+        EXPECT_EQ(reread.load(), std::nullopt);
+        EXPECT_EQ(reread.getInt("LevelsUnlocked", 0), 3);
+    }
+}
+
+// Runs `body` in a child process and returns its exit status (100 when it did not exit).
+int inChild(const std::function<int()>& body) {
+    const pid_t pid = ::fork();
+    if (pid == 0) {
+        ::_exit(body());
+    }
+    int status = 0;
+    ::waitpid(pid, &status, 0);
+    return WIFEXITED(status) ? WEXITSTATUS(status) : 100;
+}
+
+// A file that is sound but not ours to use now: it stays as it is, the settings live in memory and
+// saves are refused.
+TEST(SettingsStoreTest, FileKeptFromUsOrInUseIsLeftAloneAndSavesRefused) {
+    struct Case {
+        const char* what;
+        std::string warning;              // a part of it
+        SettingsStore::Values loaded;     // what the store starts from
+    };
+    const Case cases[] = {
+        {"no permission to read", "cannot be opened: Permission denied; starting from defaults, settings are kept in "
+                                  "memory and will not be saved", {}},
+        {"in use by another process", "is in use by another run of the game; settings are kept in memory and will "
+                                      "not be saved", {{"LevelsUnlocked", 5}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        TempDir tmp;
+        const fs::path file = tmp.path() / "prefs.json";
+        const std::string content = "{\"LevelsUnlocked\": 5}";
+        writeBytes(file, content);
+        const bool permission = c.loaded.empty();
+
+        // The other process holds the file's lock until it is told to go.
+        int ready[2], go[2];
+        ASSERT_EQ(::pipe(ready), 0);
+        ASSERT_EQ(::pipe(go), 0);
+        pid_t holder = -1;
+        if (!permission) {
+            holder = ::fork();
+            if (holder == 0) {
+                SettingsStore owner(file.string());
+                const bool ok = !owner.load().has_value();
+                char byte = ok ? 'y' : 'n';
+                (void)!::write(ready[1], &byte, 1);
+                (void)!::read(go[0], &byte, 1);
+                ::_exit(0);
+            }
+            char byte = 0;
+            ASSERT_EQ(::read(ready[0], &byte, 1), 1);
+            ASSERT_EQ(byte, 'y');
+        } else {
+            fs::permissions(file, fs::perms::none);
+            fs::permissions(tmp.path(), fs::perms::all);
+        }
+
+        // As a user who may not read the file (root reads anything).
+        const int status = inChild([&] {
+            if (permission && ::geteuid() == 0 && ::setresuid(65534, 65534, 65534) != 0) {
+                return 10;
+            }
+            SettingsStore store(file.string());
+            const std::optional<std::string> warning = store.load();
+            if (!warning || warning->find(c.warning) == std::string::npos || warning->find(file.string()) == std::string::npos) {
+                std::fprintf(stderr, "warning: %s\n", warning ? warning->c_str() : "none");
+                return 11;
+            }
+            if (store.values() != c.loaded) {
+                return 12;
+            }
+            store.setInt("LevelsUnlocked", 6);
+            if (!store.lastError() || store.getInt("LevelsUnlocked", 0) != 6) {
+                return 13;
+            }
+            return 0;
+        });
+        EXPECT_EQ(status, 0);
+        if (holder > 0) {
+            (void)!::write(go[1], "x", 1);
+            ::waitpid(holder, nullptr, 0);
+        }
+        for (int fd : {ready[0], ready[1], go[0], go[1]}) {
+            ::close(fd);
+        }
+        fs::permissions(file, fs::perms::owner_read | fs::perms::owner_write);
+        EXPECT_EQ(readBytes(file), content);
+        EXPECT_EQ(filesIn(tmp.path()), std::vector<std::string>{"prefs.json"});
+    }
 }
 
 TEST(SettingsStoreTest, DefaultPathFollowsTheStateFolder) {
@@ -326,8 +510,10 @@ TEST(SettingsStoreTest, KilledWriterLeavesTheLastOrThePreviousSave) {
         bool started = false;
         int status = 0;
         while (!started && std::chrono::steady_clock::now() < deadline) {
+            // The writer holds the file's lock: the probe reads it and is told so, nothing else.
             SettingsStore probe(file);
-            if (std::optional<std::string> warning = probe.load()) {
+            if (std::optional<std::string> warning = probe.load();
+                warning && warning->find("is in use by another run of the game") == std::string::npos) {
                 ::kill(pid, SIGKILL);
                 ::waitpid(pid, &status, 0);
                 FAIL() << "read while the writer runs: " << *warning;
