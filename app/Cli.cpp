@@ -26,6 +26,8 @@ constexpr const char* kUsage =
     "                     [--window] [--debug-draw] [--summary] [--log FILE]\n"
     "       downtown shot [--build FILE] [--scene N|FILE] [--script FILE] --at T --out FILE.png\n"
     "                     [--size WxH] [--seed N] [--prefs FILE] [--debug-draw]\n"
+    "       downtown record [--build FILE] [--scene N|FILE] [--script FILE] --seconds S --out FILE.wav\n"
+    "                     [--seed N] [--prefs FILE]\n"
     "       downtown check [--build FILE] FILE...\n"
     "       downtown components\n"
     "       downtown schema\n"
@@ -58,6 +60,11 @@ constexpr const char* kHelp =
     "  --at T            the moment, in seconds\n"
     "  --out FILE.png    the picture to write\n"
     "  --size WxH        the picture's size in pixels (default 1280x720)\n"
+    "record      plays headless and writes what the listener hears, 48 kHz stereo (no sound card\n"
+    "            needed); the same run gives the same file; settings stay in memory unless --prefs\n"
+    "            names a file\n"
+    "  --seconds S       how long to play and record\n"
+    "  --out FILE.wav    the recording to write\n"
     "check       loads scene files (.json), prefab files (.json with \"define\"), build lists\n"
     "            (build.json) and scenario scripts (.play),\n"
     "            reports every problem, and exits 1 if there is any\n"
@@ -212,6 +219,17 @@ int runCli(const std::vector<std::string>& args, std::ostream& out, std::ostream
     shotCmd->add_option("--prefs", shotPrefs);
     shotCmd->add_flag("--debug-draw", so.play.debugDraw);
 
+    RecordOptions ro;
+    std::string recordSeconds, recordSeed, recordPrefs;
+    CLI::App* recordCmd = cli.add_subcommand("record");
+    auto* recordBuildOpt = recordCmd->add_option("--build", ro.play.buildList);
+    recordCmd->add_option("--scene", ro.play.scene);
+    recordCmd->add_option("--script", ro.play.script);
+    recordCmd->add_option("--seconds", recordSeconds)->required();
+    recordCmd->add_option("--out", ro.out)->required();
+    recordCmd->add_option("--seed", recordSeed);
+    recordCmd->add_option("--prefs", recordPrefs);
+
     std::vector<std::string> files;
     std::string checkBuild = kDefaultBuildList;
     CLI::App* checkCmd = cli.add_subcommand("check");
@@ -245,6 +263,13 @@ int runCli(const std::vector<std::string>& args, std::ostream& out, std::ostream
             if (!shotPrefs.empty()) so.play.prefsPath = shotPrefs;
             else so.play.fresh = true;
         }
+        if (recordCmd->parsed()) {
+            readPlayValues(ro.play, recordSeconds, "", recordSeed, "");
+            if (ro.out.empty()) throw UsageError{"--out: expected a file name"};
+            ro.play.buildListGiven = recordBuildOpt->count() > 0;
+            if (!recordPrefs.empty()) ro.play.prefsPath = recordPrefs;
+            else ro.play.fresh = true;
+        }
     } catch (const CLI::CallForHelp&) {
         out << kHelp << kUsage;
         return 0;
@@ -256,6 +281,7 @@ int runCli(const std::vector<std::string>& args, std::ostream& out, std::ostream
 
     if (playCmd->parsed()) return play(po, out, err);
     if (shotCmd->parsed()) return shot(so, out, err);
+    if (recordCmd->parsed()) return record(ro, out, err);
     if (checkCmd->parsed()) return runCheck(files, checkBuild, checkBuildOpt->count() > 0, out);
     if (componentsCmd->parsed()) {
         out << componentReference(*makeRegistry());
@@ -265,7 +291,7 @@ int runCli(const std::vector<std::string>& args, std::ostream& out, std::ostream
         out << sceneSchemaText(*makeRegistry());
         return 0;
     }
-    return usageError(err, "expected a command: play, shot, check, components or schema");
+    return usageError(err, "expected a command: play, shot, record, check, components or schema");
 }
 
 } // namespace dt

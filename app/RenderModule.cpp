@@ -8,8 +8,6 @@ namespace dt {
 
 namespace {
 
-constexpr const char* kModuleFile = "libdowntown_render.so";
-
 std::filesystem::path programFolder()
 {
     std::error_code ec;
@@ -19,29 +17,27 @@ std::filesystem::path programFolder()
 
 } // namespace
 
+const void* loadModuleEntry(const char* file, const char* symbol, const char* what, std::string& error)
+{
+    // Only the module that was built with this program, never one found on the search path.
+    const std::string path = (programFolder() / file).string();
+    void* handle = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
+    if (!handle) {
+        const char* why = dlerror();
+        error = std::string(what) + " could not be loaded (" + (why ? why : path) + ")";
+        return nullptr;
+    }
+    auto entry = reinterpret_cast<const void* (*)()>(dlsym(handle, symbol));
+    if (!entry) {
+        error = std::string(what) + " " + path + " has no entry point";
+        return nullptr;
+    }
+    return entry();
+}
+
 const RenderApi* renderModule(std::string& error)
 {
-    static const RenderApi* api = nullptr;
-    static std::string failure;
-    static bool tried = false;
-    if (!tried) {
-        tried = true;
-        // Only the module that was built with this program, never one found on the search path.
-        const std::string path = (programFolder() / kModuleFile).string();
-        void* handle = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
-        if (!handle) {
-            const char* why = dlerror();
-            failure = std::string("the drawing module could not be loaded (") + (why ? why : path) + ")";
-        } else if (auto entry = reinterpret_cast<const RenderApi* (*)()>(dlsym(handle, kRenderApiSymbol)); !entry) {
-            failure = "the drawing module " + path + " has no entry point";
-        } else if (const RenderApi* a = entry(); !a || a->version != kRenderApiVersion) {
-            failure = "the drawing module " + path + " belongs to another build of the program";
-        } else {
-            api = a;
-        }
-    }
-    if (!api) error = failure;
-    return api;
+    return moduleApi<RenderApi>("libdowntown_render.so", kRenderApiSymbol, "the drawing module", kRenderApiVersion, error);
 }
 
 } // namespace dt

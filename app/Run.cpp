@@ -1,5 +1,6 @@
 #include "app/Run.h"
 
+#include "app/AudioModule.h"
 #include "app/ComponentList.h"
 #include "app/RenderModule.h"
 #include "app/RunSummary.h"
@@ -12,6 +13,7 @@
 #include <fmt/format.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cerrno>
 #include <chrono>
 #include <cstring>
@@ -301,6 +303,13 @@ int play(const PlayOptions& options, std::ostream& out, std::ostream& err)
     if (!session) return opened;
     App& game = *session->game;
     playing = &game;
+    std::unique_ptr<SoundOutput> sound;
+    if (window) {
+        std::string error;
+        const AudioApi* audio = audioModule(error);
+        if (audio) sound = audio->openDevice(error);
+        if (!sound) err << "downtown: no sound (" << error << "); playing on in silence\n";
+    }
     std::optional<RunSummary> summary;
     if (options.summary) {
         summary.emplace(options.progress ? &err : nullptr);
@@ -323,6 +332,7 @@ int play(const PlayOptions& options, std::ostream& out, std::ostream& err)
                 continue;
             }
             for (int i = 0; i < due && running(*session); ++i, ++played) step();
+            if (sound) sound->update(game);
             window->present(game);
         }
     }
@@ -369,6 +379,42 @@ int shot(const ShotOptions& options, std::ostream& out, std::ostream& err)
     if (!game.quitRequested()) game.quit();
     if (auto failed = game.failure()) return *failed;
     return session->run->failedExpects() > 0 ? 1 : 0;
+}
+
+int record(const RecordOptions& options, std::ostream& out, std::ostream& err)
+{
+    const AudioApi* api = nullptr;
+    std::unique_ptr<SoundOutput> sound;
+    auto fps = [&]() -> std::optional<int> {
+        std::string error;
+        api = audioModule(error);
+        if (api) sound = api->openRecorder(kRecordSampleRate, error);
+        if (!sound) {
+            renderFailure(err, error);
+            return std::nullopt;
+        }
+        return options.play.fps;
+    };
+    int status = 0;
+    auto session = openSession(options.play, fps, out, err, status);
+    if (!session) return status;
+    App& game = *session->game;
+    std::vector<float> samples;
+    long long mixed = 0;
+    // Each frame's sound follows it, so a sound starts on the frame that started it.
+    while (running(*session)) {
+        game.frame();
+        sound->update(game);
+        const auto due = static_cast<long long>(std::llround(game.time().realTime() * kRecordSampleRate));
+        sound->render(static_cast<int>(due - mixed), samples);
+        mixed = std::max(mixed, due);
+    }
+    const int finished = finishSession(*session);
+    std::string error;
+    if (!api->writeWav(options.out, samples, kRecordSampleRate, error)) return renderFailure(err, error);
+    err << fmt::format("downtown: wrote {} ({:.3f} s, {} Hz stereo)\n", options.out,
+                       static_cast<double>(mixed) / kRecordSampleRate, kRecordSampleRate);
+    return finished;
 }
 
 } // namespace dt

@@ -48,6 +48,14 @@ struct ShotOptions {
     int height = 720;
 };
 
+// `downtown record`'s options: a run played headless, and what its listener hears written as a WAV.
+struct RecordOptions {
+    PlayOptions play;   // play.seconds is the recording's length
+    std::string out;
+};
+
+inline constexpr int kRecordSampleRate = 48000;
+
 // Everything a run needs, read and checked before anything runs.
 struct RunPlan {
     std::vector<std::string> buildList;
@@ -66,5 +74,9 @@ int play(const PlayOptions& options, std::ostream& out, std::ostream& err);
 
 // Plays to `at` seconds and writes a PNG of that frame; the same exit statuses as play.
 int shot(const ShotOptions& options, std::ostream& out, std::ostream& err);
+
+// Plays headless for play.seconds through the sound module's loopback device and writes a 48 kHz
+// stereo WAV; the same run gives the same file. The same exit statuses as play.
+int record(const RecordOptions& options, std::ostream& out, std::ostream& err);
 
 } // namespace dt

@@ -100,8 +100,16 @@ Json sceneSchema(const Registry& registry)
 
     Json assets = {{"type", "object"},
                    {"properties",
-                    {{"clips", {{"type", "object"}, {"additionalProperties", {{"type", "number"}, {"exclusiveMinimum", 0}}},
-                                {"description", "clip names and their lengths in seconds"}}},
+                    {{"clips",
+                      {{"type", "object"},
+                       {"additionalProperties",
+                        {{"anyOf", Json::array({Json{{"type", "string"}, {"description", "a sound file, from the scene's folder"}},
+                                                Json{{"type", "object"},
+                                                     {"properties", {{"file", {{"type", "string"}}}, {"music", {{"type", "boolean"}}}}},
+                                                     {"required", Json::array({"file"})},
+                                                     {"additionalProperties", false}},
+                                                Json{{"type", "number"}, {"exclusiveMinimum", 0}, {"description", "a silent clip of that length"}}})}}},
+                       {"description", "clip names and their sound files"}}},
                      {"sprites", {{"type", "array"}, {"items", {{"type", "string"}}}, {"uniqueItems", true}}}}},
                    {"additionalProperties", false}};
 

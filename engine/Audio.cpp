@@ -59,6 +59,8 @@ void AudioSource::describe(TypeBuilder<AudioSource>& t)
     t.field("mute", &AudioSource::mute);
     t.field("playOnAwake", &AudioSource::playOnAwake);
     t.field("spatialBlend", &AudioSource::spatialBlend);
+    t.field("minDistance", &AudioSource::minDistance);
+    t.field("maxDistance", &AudioSource::maxDistance);
     t.property("isPlaying", &AudioSource::isPlaying);
     t.op("Play", &AudioSource::Play);
     t.op("Stop", &AudioSource::Stop);
@@ -81,13 +83,26 @@ void AudioSource::note(const AudioClip& c, bool oneShot, float vol)
     if (played_.size() > kPlayedKept) played_.pop_front();
 }
 
+AudioVoice AudioSource::start(const ClipRef& c, bool loopIt, float volumeScale)
+{
+    AudioVoice v;
+    v.id = ++app().shared<AudioListenerState>().voicesMade;
+    v.clip = c;
+    v.startedAt = now();
+    const double d = duration(*c);
+    v.ends = loopIt || d < 0 ? -1 : v.startedAt + d;
+    v.loop = loopIt;
+    v.volumeScale = volumeScale;
+    return v;
+}
+
+bool AudioSource::sounding(const AudioVoice& v, double t) const { return v.ends < 0 || t < v.ends - Time::kTolerance; }
+
 void AudioSource::Play()
 {
     if (!clip || !isActiveAndEnabled()) return;
     if (paused_) UnPause();
-    playing_ = true;
-    const double d = duration(*clip);
-    mainEnds_ = loop || d < 0 ? -1 : now() + d;
+    main_ = start(clip, loop, 1);
     note(*clip, false, volume);
 }
 
@@ -96,18 +111,17 @@ void AudioSource::PlayOneShot(const ClipRef& c, float volumeScale)
     if (!c || !isActiveAndEnabled()) return;
     if (paused_) UnPause();
     const double t = now();
-    std::erase_if(oneShotEnds_, [t](double ends) { return ends >= 0 && t >= ends - Time::kTolerance; });
-    const double d = duration(*c);
+    std::erase_if(oneShots_, [&](const AudioVoice& v) { return !sounding(v, t); });
     // A one-shot never loops; at pitch 0 it holds until the source stops.
-    oneShotEnds_.push_back(d < 0 ? -1 : t + d);
+    oneShots_.push_back(start(c, false, volumeScale));
     note(*c, true, volume * volumeScale);
 }
 
 void AudioSource::Stop()
 {
-    playing_ = false;
+    main_.reset();
     paused_ = false;
-    oneShotEnds_.clear();
+    oneShots_.clear();
 }
 
 void AudioSource::Pause()
@@ -122,18 +136,31 @@ void AudioSource::UnPause()
     if (!paused_) return;
     paused_ = false;
     const double shift = now() - pausedAt_;
-    if (mainEnds_ >= 0) mainEnds_ += shift;
-    for (double& e : oneShotEnds_)
-        if (e >= 0) e += shift;
+    auto move = [shift](AudioVoice& v) {
+        v.startedAt += shift;
+        if (v.ends >= 0) v.ends += shift;
+    };
+    if (main_) move(*main_);
+    for (AudioVoice& v : oneShots_) move(v);
 }
 
 bool AudioSource::isPlaying() const
 {
     if (paused_) return false;
     const double t = now();
-    auto sounding = [t](double ends) { return ends < 0 || t < ends - Time::kTolerance; };
-    if (playing_ && sounding(mainEnds_)) return true;
-    return std::any_of(oneShotEnds_.begin(), oneShotEnds_.end(), sounding);
+    if (main_ && sounding(*main_, t)) return true;
+    return std::any_of(oneShots_.begin(), oneShots_.end(), [&](const AudioVoice& v) { return sounding(v, t); });
+}
+
+std::vector<const AudioVoice*> AudioSource::voices() const
+{
+    std::vector<const AudioVoice*> out;
+    // A paused source's clock stands at the pause.
+    const double t = paused_ ? pausedAt_ : now();
+    if (main_ && sounding(*main_, t)) out.push_back(&*main_);
+    for (const AudioVoice& v : oneShots_)
+        if (sounding(v, t)) out.push_back(&v);
+    return out;
 }
 
 bool AudioSource::isAudible() const { return isPlaying() && !mute && volume > 0 && AudioListener::hearing(app()); }

@@ -1,5 +1,7 @@
 #include "engine/SceneLoader.h"
 
+#include "engine/ClipFile.h"
+
 #include "engine/App.h"
 #include "engine/GameObject.h"
 #include "engine/ObjectSet.h"
@@ -1046,6 +1048,7 @@ public:
 
     void read(const Json& doc);
     void readClips(const Json& j, const std::string& where);
+    ClipRef readClip(const std::string& name, const Json& v, const std::string& at);
     void readSprites(const Json& j, const std::string& where);
 
 private:
@@ -1109,19 +1112,59 @@ void SceneReader::readAssets(const Json& j)
 void SceneReader::readClips(const Json& j, const std::string& where)
 {
     if (!j.is_object()) {
-        sink_.add(where, "expected an object of clip names and lengths in seconds, got " + codec::jsonTypeName(j));
+        sink_.add(where, "expected an object of clips (a sound file, or a length in seconds), got " + codec::jsonTypeName(j));
         return;
     }
     for (auto it = j.begin(); it != j.end(); ++it) {
-        const Json& v = it.value();
-        double length = v.is_number() ? v.get<double>() : 0;
-        if (!v.is_number() || !std::isfinite(length) || length <= 0 || length > 3.4e38) {
-            sink_.add(child(where, it.key()), "a clip's length is a number of seconds greater than 0, got " +
-                                                  (v.is_number() ? v.dump() : codec::jsonTypeName(v)));
-            continue;
-        }
-        scene_.clips[it.key()] = std::make_shared<const AudioClip>(AudioClip{it.key(), static_cast<float>(length)});
+        const std::string at = child(where, it.key());
+        // A broken entry still declares its name, so that the fields naming it add no second report.
+        ClipRef clip = readClip(it.key(), it.value(), at);
+        scene_.clips[it.key()] = clip ? std::move(clip) : std::make_shared<const AudioClip>(it.key());
     }
+}
+
+// A clip is a sound file named from the scene file's folder ("…/punch.wav", or {"file": …,
+// "music": true}), whose length is the file's; or a number, the length of a silent clip.
+ClipRef SceneReader::readClip(const std::string& name, const Json& v, const std::string& at)
+{
+    if (v.is_number()) {
+        const double length = v.get<double>();
+        if (!std::isfinite(length) || length <= 0 || length > 3.4e38) {
+            sink_.add(at, "a clip's length is a number of seconds greater than 0, got " + v.dump());
+            return nullptr;
+        }
+        return std::make_shared<const AudioClip>(AudioClip{name, static_cast<float>(length), "", false});
+    }
+    const Json* file = &v;
+    bool music = false;
+    if (v.is_object()) {
+        for (auto k = v.begin(); k != v.end(); ++k)
+            if (k.key() != "file" && k.key() != "music")
+                sink_.add(child(at, k.key()), "unknown key " + inQuotes(k.key()) + " (known: file, music)");
+        auto f = v.find("file");
+        if (f == v.end()) {
+            sink_.add(at, "a clip needs its sound file under \"file\"");
+            return nullptr;
+        }
+        file = &*f;
+        if (auto m = v.find("music"); m != v.end()) {
+            if (!m->is_boolean()) sink_.add(child(at, "music"), "expected true or false, got " + codec::jsonTypeName(*m));
+            else music = m->get<bool>();
+        }
+    }
+    if (!file->is_string() || file->get<std::string>().empty()) {
+        sink_.add(at, "expected a sound file, {\"file\": …, \"music\": true} or a length in seconds, got " +
+                          codec::jsonTypeName(*file));
+        return nullptr;
+    }
+    const std::string path = (fs::path(sink_.file()).parent_path() / file->get<std::string>()).lexically_normal().string();
+    ClipFileInfo info;
+    std::string reason;
+    if (!readClipFile(path, info, reason)) {
+        sink_.add(at, reason + ": " + path);
+        return nullptr;
+    }
+    return std::make_shared<const AudioClip>(AudioClip{name, static_cast<float>(info.seconds()), path, music});
 }
 
 void SceneReader::readSprites(const Json& j, const std::string& where)

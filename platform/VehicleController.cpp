@@ -1,6 +1,7 @@
 #include "platform/VehicleController.h"
 
 #include "engine/App.h"
+#include "engine/Audio.h"
 #include "engine/GameObject.h"
 #include "engine/Input.h"
 #include "engine/Time.h"
@@ -41,6 +42,9 @@ void VehicleController::describe(TypeBuilder<VehicleController>& t)
     t.field("turnFullSpeed", &VehicleController::turnFullSpeed);
     t.field("groundCheckDistance", &VehicleController::groundCheckDistance);
     t.field("rideHeight", &VehicleController::rideHeight);
+    t.field("engineSound", &VehicleController::engineSound);
+    t.field("idlePitch", &VehicleController::idlePitch);
+    t.field("topPitch", &VehicleController::topPitch);
     t.validate([](const VehicleController& c) {
         std::vector<std::pair<std::string, std::string>> problems;
         const std::pair<const char*, float> limits[] = {
@@ -51,7 +55,9 @@ void VehicleController::describe(TypeBuilder<VehicleController>& t)
             {"rollingDeceleration", c.rollingDeceleration},
             {"turnFullSpeed", c.turnFullSpeed},
             {"groundCheckDistance", c.groundCheckDistance},
-            {"rideHeight", c.rideHeight}};
+            {"rideHeight", c.rideHeight},
+            {"idlePitch", c.idlePitch},
+            {"topPitch", c.topPitch}};
         for (const auto& [name, value] : limits)
             if (!(value >= 0)) problems.emplace_back(name, "must be at least 0");
         return problems;
@@ -82,8 +88,15 @@ float VehicleController::nextSpeed(float current, float throttle, float step) co
     return approach(current, 0, rollingDeceleration * step);
 }
 
+float VehicleController::enginePitch(float speed) const
+{
+    const float share = maxSpeed > 0 ? std::min(std::abs(speed) / maxSpeed, 1.0f) : 0.0f;
+    return idlePitch + (topPitch - idlePitch) * share;
+}
+
 void VehicleController::fixedUpdate()
 {
+    if (AudioSource* engine = engineSound.get()) engine->pitch = enginePitch(forwardSpeed());
     Body* body = gameObject().getComponent<Body>();
     grounded_ = false;
     if (!body || body->kinematic) return;

@@ -1,6 +1,8 @@
 #pragma once
 
+#include "engine/Audio.h"
 #include "engine/Component.h"
+#include "engine/Ref.h"
 
 #include <string_view>
 
@@ -32,6 +34,9 @@ public:
     float turnFullSpeed = 5.0f;       // m/s from which the full turn rate applies
     float groundCheckDistance = 0.6f; // how far below the car's origin the wheels still touch
     float rideHeight = 0.0f;          // the car's origin above the road while on the ground
+    Ref<AudioSource> engineSound;     // its pitch rises with the speed while the car is driven
+    float idlePitch = 0.6f;           // the engine's pitch standing still
+    float topPitch = 1.5f;            // and at maxSpeed
 
     // The speed along the car's heading: negative when reversing.
     float forwardSpeed() const;
@@ -42,6 +47,8 @@ public:
     // The next forward speed after one step of `step` seconds with pedal `throttle` (-1..1), from
     // `current`; the car's own limits apply.
     float nextSpeed(float current, float throttle, float step) const;
+    // The engine's pitch at a speed: idlePitch standing, topPitch from maxSpeed on, straight between.
+    float enginePitch(float speed) const;
 
 private:
     bool grounded_ = false;

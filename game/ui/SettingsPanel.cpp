@@ -2,10 +2,10 @@
 
 #include "engine/App.h"
 #include "engine/GameObject.h"
-#include "engine/UI.h"
-#include "platform/Joystick.h"
 #include "engine/Services.h"
 #include "engine/SettingsStore.h"
+#include "engine/UI.h"
+#include "platform/Joystick.h"
 
 #include <algorithm>
 #include <cmath>
@@ -15,7 +15,7 @@ namespace dt {
 void SettingsPanel::describe(TypeBuilder<SettingsPanel>& t)
 {
     t.summary("Settings: music and effects volume (0-100), mute, vibration, the stick's size (50-150 %) and side, "
-              "each stored at once under \"MusicVolume\", \"EffectsVolume\", \"Mute\", \"Vibration\", \"StickSize\" "
+              "each stored at once under \"MusicVolume\", \"EffectsVolume\", \"SoundMuted\", \"Vibration\", \"StickSize\" "
               "and \"StickLeftHanded\".");
     t.field("returnTo", &SettingsPanel::returnTo);
     t.field("musicVolume", &SettingsPanel::musicVolume);
@@ -66,7 +66,7 @@ void SettingsPanel::toggle(std::string_view key, int defaultValue)
     refresh();
 }
 
-void SettingsPanel::ToggleMute() { toggle(kMuteKey, 0); }
+void SettingsPanel::ToggleMute() { toggle(kSoundMutedKey, 0); }
 void SettingsPanel::ToggleVibration() { toggle(kVibrationKey, 1); }
 void SettingsPanel::ToggleSide() { toggle(kStickLeftHandedKey, 0); }
 
@@ -76,7 +76,7 @@ void SettingsPanel::refresh()
     if (Slider* s = musicVolume.get()) s->setValueWithoutNotify(static_cast<float>(prefs.getInt(kMusicVolumeKey, 100)));
     if (Slider* s = effectsVolume.get()) s->setValueWithoutNotify(static_cast<float>(prefs.getInt(kEffectsVolumeKey, 100)));
     if (Slider* s = stickSize.get()) s->setValueWithoutNotify(static_cast<float>(prefs.getInt(kStickSizeKey, 100)));
-    if (Text* t = muteLabel.get()) t->text = prefs.getInt(kMuteKey, 0) != 0 ? "SOUND: OFF" : "SOUND: ON";
+    if (Text* t = muteLabel.get()) t->text = prefs.getInt(kSoundMutedKey, 0) != 0 ? "SOUND: OFF" : "SOUND: ON";
     if (Text* t = vibrationLabel.get()) t->text = prefs.getInt(kVibrationKey, 1) != 0 ? "VIBRATION: ON" : "VIBRATION: OFF";
     if (Text* t = sideLabel.get()) t->text = prefs.getInt(kStickLeftHandedKey, 0) != 0 ? "STICK: RIGHT" : "STICK: LEFT";
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "engine/Audio.h"
 #include "engine/Component.h"
 #include "engine/Ref.h"
 
@@ -10,10 +11,8 @@ namespace dt {
 class Slider;
 class Text;
 
-// The settings store's keys the panel keeps (the sound reads the first three).
-inline constexpr std::string_view kMusicVolumeKey = "MusicVolume";       // 0-100
-inline constexpr std::string_view kEffectsVolumeKey = "EffectsVolume";   // 0-100
-inline constexpr std::string_view kMuteKey = "Mute";                     // 0 or 1
+// The sound's keys in the settings store (kMusicVolumeKey, kEffectsVolumeKey, kSoundMutedKey) are
+// the audio's own, in engine/Audio.h; the stick's are in platform/Joystick.h.
 
 // The settings panel of the menu and the pause panel: music and effects volume, mute, vibration,
 // the on-screen stick's size and side. Every change is stored at once; opening the panel shows what

@@ -60,7 +60,7 @@ TEST(SettingsPanel, ChangesSurviveARestart)
     Level second(prefs);
     const std::pair<std::string_view, int> stored[] = {
         {kMusicVolumeKey, 40}, {kEffectsVolumeKey, 72}, {kStickSizeKey, 130},
-        {kMuteKey, 1},         {kVibrationKey, 0},      {kStickLeftHandedKey, 1},
+        {kSoundMutedKey, 1},   {kVibrationKey, 0},      {kStickLeftHandedKey, 1},
     };
     for (auto [key, value] : stored) EXPECT_EQ(second.app.prefs().getInt(key, -1), value) << key;
     second.get<SettingsPanel>("settingsPanel").Open();
