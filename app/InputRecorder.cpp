@@ -50,13 +50,26 @@ void InputRecorder::button(App& app, const std::string& name) { line(app, "butto
 
 void InputRecorder::swipe(App& app, const std::string& direction) { line(app, "swipe " + direction); }
 
+void InputRecorder::slide(App& app, GameObject& o)
+{
+    if (sliding_ == &o) return;
+    sliding_ = &o;
+    refuse(app, fmt::format("a slide of the slider {}, which no script action replays", inQuotes(o.id().empty() ? o.name() : o.id())));
+}
+
+void InputRecorder::refuse(App& app, const std::string& what)
+{
+    ++refused_;
+    const std::string at = fmt::format("{} at {} s", what, timeText(app.time().realTime()));
+    err_ << "warning: " << file_ << ": not recorded: " << at << '\n';
+    script_ << "# not recorded: " << at << std::endl;
+}
+
 void InputRecorder::onObject(App& app, const char* action, GameObject& o)
 {
+    sliding_ = nullptr;
     if (o.id().empty()) {
-        ++refused_;
-        const std::string what = fmt::format("a {} on {} at {} s, which has no id", action, inQuotes(o.name()), timeText(app.time().realTime()));
-        err_ << "warning: " << file_ << ": not recorded: " << what << " (give the object an id in its scene to record it)\n";
-        script_ << "# not recorded: " << what << '\n';
+        refuse(app, fmt::format("a {} on {}, which has no id (give it one in its scene to record it)", action, inQuotes(o.name())));
         return;
     }
     line(app, std::string(action) + " " + o.id());

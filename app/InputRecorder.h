@@ -25,6 +25,8 @@ public:
     void release(App& app, GameObject& o) { onObject(app, "release", o); }
     void click(App& app, GameObject& o) { onObject(app, "click", o); }
     void tap(App& app, GameObject& o) { onObject(app, "tap", o); }
+    // A slider dragged: no action replays it, so it is refused once per touch.
+    void slide(App& app, GameObject& o);
     void swipe(App& app, const std::string& direction);
     // Before each frame: the axes that changed since the last one.
     void axes(App& app);
@@ -35,12 +37,14 @@ public:
 
 private:
     void onObject(App& app, const char* action, GameObject& o);
+    void refuse(App& app, const std::string& what);
     void line(App& app, const std::string& text);
 
     std::ostream& script_;
     std::ostream& err_;
     std::string file_;
     std::map<std::string, float> axes_;
+    const GameObject* sliding_ = nullptr;
     int refused_ = 0;
 };
 

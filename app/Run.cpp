@@ -164,6 +164,8 @@ std::unique_ptr<Session> openSession(const PlayOptions& options, const std::func
     else app.prefsPath = defaultSettingsPath();   // empty without a home: in memory
     app.screenWidth = options.screenWidth;
     app.screenHeight = options.screenHeight;
+    // Only a person at a window is there to see a browser open; other runs trace the address.
+    app.openUrls = options.window;
     app.out = &out;
     if (!options.logFile.empty()) {
         s->log = std::make_unique<std::ofstream>(options.logFile, std::ios::binary | std::ios::trunc);
@@ -310,6 +312,7 @@ int play(const PlayOptions& options, std::ostream& out, std::ostream& err)
             wo.heard.release = [r, &playing](GameObject& o) { r->release(*playing, o); };
             wo.heard.click = [r, &playing](GameObject& o) { r->click(*playing, o); };
             wo.heard.tap = [r, &playing](GameObject& o) { r->tap(*playing, o); };
+            wo.heard.slide = [r, &playing](GameObject& o) { r->slide(*playing, o); };
         }
         if (api) window = api->openWindow(wo, error);
         if (!window) {

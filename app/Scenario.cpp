@@ -9,6 +9,7 @@
 #include "game/core/Tags.h"
 #include "platform/Gestures.h"
 #include "engine/SettingsStore.h"
+#include "platform/Joystick.h"
 #include "platform/ads/AdNetworks.h"
 
 #include <fmt/format.h>
@@ -191,6 +192,39 @@ bool parseSwipe(Action& a, ScriptChecker& c)
 }
 // A whole swipe on the touch screen: the gesture package's swipe start, swipe and swipe end.
 void applySwipe(const Action& a, ScriptRun& r) { Gestures::of(r.app()).swipe(a.path); }
+
+// A finger on an on-screen stick: down on its centre, at once at (DX, DY) canvas pixels from it, y
+// up, held there for SECONDS, then lifted. A later drag of the same stick moves the finger held.
+bool parseDrag(Action& a, ScriptChecker& c)
+{
+    if (a.words.size() != 4) return wrongForm(a, c);
+    a.target = a.words[0];
+    bool ok = c.knownObject(a.target);
+    for (int i = 1; i <= 2; ++i) {
+        auto v = parseNumber(a.words[i]);
+        if (!v || std::abs(*v) > 100000)
+            return c.problem("bad drag offset " + inQuotes(a.words[i]) + ": expected canvas pixels from -100000 to 100000");
+        (i == 1 ? a.drag.x : a.drag.y) = static_cast<float>(*v);
+    }
+    auto seconds = parseNumber(a.words[3]);
+    if (!seconds || !(*seconds > 0) || *seconds > 1e6)
+        return c.problem("bad drag time " + inQuotes(a.words[3]) + ": expected seconds more than 0");
+    a.number = static_cast<float>(*seconds);
+    return ok;
+}
+void applyDrag(const Action& a, ScriptRun& r)
+{
+    GameObject* o = r.object(a, a.target);
+    if (!o) return;
+    auto* stick = o->getComponent<Joystick>();
+    if (!stick) return r.fail(a, "object " + inQuotes(a.target) + " has no Joystick");
+    // A stick that is hidden or switched off takes no finger, as for a player.
+    if (!stick->isActiveAndEnabled()) return;
+    // The player's own stick wins over the bot.
+    r.stopWalking();
+    stick->hold(a.drag);
+    r.holdStick(stick, a.time + a.number);
+}
 
 // The ad simulators' policy: whether a format is ready, or how the rewarded video ends.
 bool parseAds(Action& a, ScriptChecker& c)
@@ -405,6 +439,7 @@ constexpr ActionKind kActions[] = {
     {"swipe", "swipe Left|Right|Up|Down", parseSwipe, applySwipe},
     {"ads", "ads NETWORK interstitial|rewarded ready|empty|finish|skip|fail", parseAds, applyAds},
     {"walk", "walk ID", parseOneObject, applyWalk},
+    {"drag", "drag ID DX DY SECONDS", parseDrag, applyDrag},
     {"call", "call ID Component.Operation [ARG]", parseCall, applyCall},
     {"set", "set ID PATH VALUE… or set prefs KEY N", parseSet, applySetAction},
     {"print", "print TARGET PATH", parsePrint, applyPrint},
@@ -586,12 +621,28 @@ ScriptRun::~ScriptRun() = default;
 void ScriptRun::frameStart()
 {
     const double now = app_.time().realTime();
+    // Fingers due to lift go before this frame's actions, so a drag that follows on takes over.
+    std::erase_if(sticks_, [now](HeldStick& held) {
+        if (held.until > now + Time::kTolerance) return false;
+        if (Joystick* stick = held.stick.get()) stick->release();
+        return true;
+    });
     while (next_ < script_.actions.size() && script_.actions[next_].time <= now + Time::kTolerance) {
         const Action& a = script_.actions[next_++];
         a.kind->apply(a, *this);
         if (app_.failure() || app_.quitRequested()) return;
     }
     steerWalk();
+}
+
+void ScriptRun::holdStick(Joystick* stick, double until)
+{
+    for (HeldStick& held : sticks_)
+        if (held.stick.get() == stick) {
+            held.until = until;
+            return;
+        }
+    sticks_.push_back({Ref<Joystick>(stick), until});
 }
 
 void ScriptRun::walkTo(GameObject* target)

@@ -18,6 +18,7 @@
 namespace dt {
 
 class App;
+class Joystick;
 struct ActionKind;
 class ScriptRun;
 
@@ -43,6 +44,7 @@ struct Action {
     std::string path;     // a path, "Component.Operation", a key, an axis or a button
     std::string state;    // "down", "up" or "" for a key
     float number = 0;
+    Vec2 drag{0, 0};      // a drag's offset
     Arg arg;
     std::string argId;    // an object argument, resolved when the action runs
     SetPath setPath;
@@ -127,6 +129,10 @@ public:
     void finish();
     int failedExpects() const { return failed_; }
 
+    // A `drag`'s finger stays on the stick until `until` (script seconds); a second drag of the same
+    // stick moves the time on.
+    void holdStick(Joystick* stick, double until);
+
     // The `walk` bot: from now on, every frame steers the joystick towards the target until the
     // player's character (or the car the player drives) is near it; then lets go of the stick.
     void walkTo(GameObject* target);
@@ -142,6 +148,11 @@ private:
     std::size_t next_ = 0;
     int failed_ = 0;
     std::unique_ptr<CollectingContext> live_;
+    struct HeldStick {
+        Ref<Joystick> stick;
+        double until;
+    };
+    std::vector<HeldStick> sticks_;
     Ref<GameObject> walkTarget_;
     bool walking_ = false;
 };

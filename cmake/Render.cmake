@@ -30,8 +30,30 @@ if(NOT DT_SANITIZE)
            WORKING_DIRECTORY ${CMAKE_SOURCE_DIR})
 endif()
 
+# Two fingers pushed into a real window's event queue: the stick and a button at once. Like the
+# playthrough, a real window, so the release suite only (and not the fuzz build, which has no tests).
+if(NOT DT_SANITIZE AND NOT PROJECT_NAME STREQUAL "downtown_fuzz")
+  add_executable(window_touches ${DT_RENDER_ROOT}/tests/render/window/WindowTouches.cpp)
+  target_compile_options(window_touches PRIVATE ${DT_WARNINGS})
+  set_target_properties(window_touches PROPERTIES ENABLE_EXPORTS ON)
+  target_link_libraries(window_touches PRIVATE "$<LINK_LIBRARY:WHOLE_ARCHIVE,dtcore>" PkgConfig::DT_RENDER_DEPS)
+  add_dependencies(window_touches downtown_render)
+  add_test(NAME window:touches
+           COMMAND xvfb-run -a -s "-screen 0 1280x720x24" $<TARGET_FILE:window_touches> ${DT_RENDER_ROOT}
+           WORKING_DIRECTORY ${DT_RENDER_ROOT})
+endif()
+
+# Links open the browser only with a window (a stand-in opener on PATH), and Escape pauses, in a
+# real window. Release suite only.
+if(NOT DT_SANITIZE)
+  add_test(NAME window:links COMMAND sh ${DT_RENDER_ROOT}/tests/render/window_links.sh $<TARGET_FILE:downtown>
+           WORKING_DIRECTORY ${DT_RENDER_ROOT})
+  add_test(NAME window:keys COMMAND sh ${DT_RENDER_ROOT}/tests/render/window_keys.sh $<TARGET_FILE:downtown>
+           WORKING_DIRECTORY ${DT_RENDER_ROOT})
+endif()
+
 # A person's play in a real window, recorded as a script and replayed headless.
 if(NOT DT_SANITIZE)
-  add_test(NAME window:record COMMAND sh ${CMAKE_SOURCE_DIR}/tests/render/window_record.sh $<TARGET_FILE:downtown>
-           WORKING_DIRECTORY ${CMAKE_SOURCE_DIR})
+  add_test(NAME window:record COMMAND sh ${DT_RENDER_ROOT}/tests/render/window_record.sh $<TARGET_FILE:downtown>
+           WORKING_DIRECTORY ${DT_RENDER_ROOT})
 endif()

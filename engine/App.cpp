@@ -29,7 +29,7 @@ App::App(std::shared_ptr<const Registry> registry, AppOptions options)
     };
     analytics_ = std::make_unique<Analytics>(trace_);
     browser_ = std::make_unique<Browser>(trace_, options_.openUrls);
-    vibration_ = std::make_unique<Vibration>(trace_);
+    vibration_ = std::make_unique<Vibration>(trace_, [this] { return prefs_->getInt(kVibrationKey, 1) != 0; });
 
     for (auto [name, number] : {std::pair{"Default", 0}, {"TransparentFX", 1}, {"Ignore Raycast", 2}, {"Water", 4}, {"UI", 5}})
         layers_[name] = number;

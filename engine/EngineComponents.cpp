@@ -5,6 +5,7 @@
 #include "engine/Camera.h"
 #include "engine/Render.h"
 #include "engine/UI.h"
+#include "engine/UiLayout.h"
 
 namespace dt {
 
@@ -22,6 +23,8 @@ void registerEngineComponents(Registry& r)
     r.add<Image>();
     r.add<Button>();
     r.add<Slider>();
+    r.add<Anchor>();
+    registerCanvasSettings(r);
 }
 
 } // namespace dt

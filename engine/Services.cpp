@@ -34,6 +34,7 @@ void Browser::openUrl(std::string_view url)
 
 void Vibration::vibrate()
 {
+    if (allowed_ && !allowed_()) return;
     ++count_;
     trace_.vibrate();
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <functional>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -35,14 +36,18 @@ private:
     std::vector<std::string> opened_;
 };
 
+inline constexpr std::string_view kVibrationKey = "Vibration";   // 1 on (the default), 0 off
+
+// The device's vibration; silent while the player has switched it off (asked of `allowed`).
 class Vibration {
 public:
-    explicit Vibration(Trace& trace) : trace_(trace) {}
+    explicit Vibration(Trace& trace, std::function<bool()> allowed = {}) : trace_(trace), allowed_(std::move(allowed)) {}
     void vibrate();
     int count() const { return count_; }
 
 private:
     Trace& trace_;
+    std::function<bool()> allowed_;
     int count_ = 0;
 };
 

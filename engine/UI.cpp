@@ -7,6 +7,17 @@
 
 namespace dt {
 
+void Anchor::describe(TypeBuilder<Anchor>& t)
+{
+    t.summary("Pins a UI object to a point of its parent's box (a corner, an edge's middle, the centre) or "
+              "stretches it between two.");
+    t.field("anchorMin", &Anchor::anchorMin);
+    t.field("anchorMax", &Anchor::anchorMax);
+    t.field("offsetMin", &Anchor::offsetMin);
+    t.field("offsetMax", &Anchor::offsetMax);
+    t.field("canvas", &Anchor::canvas);
+}
+
 void Text::describe(TypeBuilder<Text>& t)
 {
     t.summary("UI text label.");

@@ -10,7 +10,25 @@
 namespace dt {
 
 // UI widgets. Each sits at its object's transform: localPosition is the anchored position in
-// pixels.
+// pixels. Without an Anchor that is from the centre of the parent's place (the screen's centre at
+// the top); with one, from the anchor point it names.
+
+// Where a widget's object is pinned in its parent's box (the canvas at the top): anchorMin and
+// anchorMax in 0 to 1 of the box, (0, 0) bottom left. Where the two are equal on an axis, the
+// object's local position is its centre's offset from that point; where they differ, the object
+// stretches between them, inset by offsetMin (from the lower anchor) and offsetMax (from the
+// upper), and its widgets take that extent in place of their size.
+class Anchor : public Component {
+public:
+    static constexpr std::string_view kTypeName = "Anchor";
+    static void describe(TypeBuilder<Anchor>& t);
+
+    Vec2 anchorMin{0.5f, 0.5f};
+    Vec2 anchorMax{0.5f, 0.5f};
+    Vec2 offsetMin{0, 0};
+    Vec2 offsetMax{0, 0};
+    bool canvas = false;   // pinned to the whole canvas rather than the parent's box
+};
 
 class Text : public Component {
 public:

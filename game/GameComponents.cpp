@@ -67,6 +67,9 @@
 #include "platform/FlightModel.h"
 #include "platform/FollowTarget.h"
 #include "platform/Hovercraft.h"
+#include "game/ui/SettingsPanel.h"
+#include "platform/BackKey.h"
+#include "platform/Joystick.h"
 #include "platform/PanelTween.h"
 #include "platform/PathWalker.h"
 #include "platform/Ragdoll.h"
@@ -188,6 +191,11 @@ void registerGameComponents(Registry& r)
     addScript<PathWalker>(r);
     addScript<Ragdoll>(r);
     addScript<PanelTween>(r);
+    addScript<Joystick>(r);
+    addScript<BackKey>(r);
+    addScript<SettingsPanel>(r);
+    addScript<JoystickButton>(r);
+    addScript<LeftHandedLayout>(r);
     addScript<DelayedOpen>(r);
     addScript<PositionTween>(r);
     addScript<ScaleTween>(r);

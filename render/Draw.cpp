@@ -6,7 +6,7 @@
 #include "engine/Render.h"
 #include "engine/physics/PhysicsComponents.h"
 #include "render/Font.h"
-#include "render/UiLayout.h"
+#include "engine/UiLayout.h"
 
 #include <epoxy/gl.h>
 #include <glm/gtc/matrix_transform.hpp>

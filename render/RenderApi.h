@@ -54,6 +54,7 @@ struct WindowOptions {
         std::function<void(const std::string& key, bool down)> key;
         std::function<void(const std::string& button)> button;   // a virtual joystick button pressed
         std::function<void(GameObject& button)> press, release, click;
+        std::function<void(GameObject& slider)> slide;
         std::function<void(GameObject& touched)> tap;
     } heard;
 };

@@ -4,10 +4,11 @@
 #include "engine/Input.h"
 #include "engine/Ref.h"
 #include "engine/UI.h"
+#include "platform/Touches.h"
 #include "engine/physics/PhysicsWorld.h"
 #include "render/Draw.h"
 #include "render/RenderApi.h"
-#include "render/UiLayout.h"
+#include "engine/UiLayout.h"
 
 #include <SDL2/SDL.h>
 #include <epoxy/gl.h>
@@ -30,6 +31,7 @@ std::string keyName(SDL_Keycode k)
     switch (k) {
     case SDLK_SPACE: return "Space";
     case SDLK_ESCAPE: return "Escape";
+    case SDLK_AC_BACK: return "Back";
     case SDLK_RETURN: return "Return";
     case SDLK_TAB: return "Tab";
     case SDLK_BACKSPACE: return "Backspace";
@@ -44,11 +46,22 @@ std::string keyName(SDL_Keycode k)
     }
 }
 
-constexpr float kSwipePixels = 60.0f;   // a drag shorter than this is a touch
+// The mouse is one more finger, apart from SDL's own mouse events made from touches.
+constexpr std::int64_t kMouseFinger = -1;
 
 class SdlWindow : public GameWindow {
 public:
-    explicit SdlWindow(const WindowOptions& o) : options_(o) {}
+    explicit SdlWindow(const WindowOptions& o) : options_(o)
+    {
+        touches_.heard = [this](const char* what, GameObject& o) {
+            const auto& h = heard();
+            const std::string w = what;
+            if (w == "press" && h.press) h.press(o);
+            else if (w == "release" && h.release) h.release(o);
+            else if (w == "click" && h.click) h.click(o);
+            else if (w == "slide" && h.slide) h.slide(o);
+        };
+    }
 
     ~SdlWindow() override
     {
@@ -133,11 +146,20 @@ public:
                 }
                 break;
             case SDL_MOUSEBUTTONDOWN:
-                if (e.button.button == SDL_BUTTON_LEFT) pointerDown(app, e.button.x, e.button.y);
+                if (e.button.button == SDL_BUTTON_LEFT && e.button.which != SDL_TOUCH_MOUSEID)
+                    pointer(app, kMouseFinger, e.button.x, e.button.y, &Touches::down);
+                break;
+            case SDL_MOUSEMOTION:
+                if ((e.motion.state & SDL_BUTTON_LMASK) && e.motion.which != SDL_TOUCH_MOUSEID)
+                    pointer(app, kMouseFinger, e.motion.x, e.motion.y, &Touches::move);
                 break;
             case SDL_MOUSEBUTTONUP:
-                if (e.button.button == SDL_BUTTON_LEFT) pointerUp(app, e.button.x, e.button.y);
+                if (e.button.button == SDL_BUTTON_LEFT && e.button.which != SDL_TOUCH_MOUSEID)
+                    pointerUp(app, kMouseFinger, e.button.x, e.button.y);
                 break;
+            case SDL_FINGERDOWN:
+            case SDL_FINGERMOTION:
+            case SDL_FINGERUP: finger(app, e.tfinger, e.type); break;
             default: break;
             }
         }
@@ -176,46 +198,41 @@ private:
         ty = static_cast<float>(h) - static_cast<float>(y) * h / wh;
     }
 
-    void pointerDown(App& app, int x, int y)
+    template <class Step>
+    void pointer(App& app, std::int64_t id, int x, int y, Step step)
     {
         float tx, ty;
         int w, h;
         toTarget(x, y, tx, ty, w, h);
-        downX_ = tx;
-        downY_ = ty;
-        const auto items = layoutUi(app, w, h);
-        if (Button* b = buttonAt(items, tx, ty)) {
-            pressedRef_ = Ref<Button>(b);
-            if (heard().press) heard().press(b->gameObject());
-            b->press();
-        }
+        (touches_.*step)(app, id, tx, ty, w, h);
     }
 
-    void pointerUp(App& app, int x, int y)
+    void pointerUp(App& app, std::int64_t id, int x, int y)
     {
         float tx, ty;
         int w, h;
         toTarget(x, y, tx, ty, w, h);
-        const float dx = tx - downX_, dy = ty - downY_;
-        if (std::hypot(dx, dy) >= kSwipePixels && !pressedRef_) {
-            if (options_.onSwipe) {
-                const char* dir = std::abs(dx) >= std::abs(dy) ? (dx > 0 ? "Right" : "Left") : (dy > 0 ? "Up" : "Down");
-                options_.onSwipe(dir);
-            }
-            return;
-        }
-        if (Button* b = pressedRef_.get()) {
-            const auto items = layoutUi(app, w, h);
-            if (heard().release) heard().release(b->gameObject());
-            b->release();
-            if (buttonAt(items, tx, ty) == b) {
-                if (heard().click) heard().click(b->gameObject());
-                b->click();
-            }
-            pressedRef_ = {};
-            return;
-        }
-        tap(app, tx, ty, w, h);
+        release(app, id, tx, ty, w, h);
+    }
+
+    void release(App& app, std::int64_t id, float tx, float ty, int w, int h)
+    {
+        Touches::Handlers handlers;
+        handlers.swipe = options_.onSwipe;
+        handlers.tap = [&](float px, float py) { tap(app, px, py, w, h); };
+        touches_.up(app, id, tx, ty, w, h, handlers);
+    }
+
+    // Finger places are shares of the window, top left first.
+    void finger(App& app, const SDL_TouchFingerEvent& f, Uint32 type)
+    {
+        int w = 1, h = 1;
+        SDL_GL_GetDrawableSize(window_, &w, &h);
+        const float tx = f.x * w, ty = h - f.y * h;
+        const auto id = static_cast<std::int64_t>(f.fingerId & 0x7fffffffffffffffLL);
+        if (type == SDL_FINGERDOWN) touches_.down(app, id, tx, ty, w, h);
+        else if (type == SDL_FINGERMOTION) touches_.move(app, id, tx, ty, w, h);
+        else release(app, id, tx, ty, w, h);
     }
 
     // A touch on the world: the collider under the pointer, seen from the main camera.
@@ -245,8 +262,7 @@ private:
     bool started_ = false;
     int rate_ = 60;
     std::unique_ptr<Drawer> drawer_;
-    float downX_ = 0, downY_ = 0;
-    Ref<Button> pressedRef_;
+    Touches touches_;
 };
 
 } // namespace
