@@ -16,6 +16,9 @@ target_link_libraries(downtown_audio PRIVATE PkgConfig::DT_AUDIO_DEPS glm::glm n
 # The committed sound bank is exactly what its generator makes.
 add_test(NAME sounds:bank-is-generated COMMAND python3 ${DT_AUDIO_ROOT}/tools/make_sounds.py --check)
 
-# A window where there is no sound device: one warning line, then silence.
-add_test(NAME window:no-sound-device COMMAND sh ${DT_AUDIO_ROOT}/tests/audio/window_silent.sh $<TARGET_FILE:downtown>
-         WORKING_DIRECTORY ${DT_AUDIO_ROOT})
+# A window where there is no sound device: one warning line, then silence. A real window, so the
+# release suite only (the X and D-Bus libraries under it keep allocations the leak checker reports).
+if(NOT DT_SANITIZE)
+  add_test(NAME window:no-sound-device COMMAND sh ${DT_AUDIO_ROOT}/tests/audio/window_silent.sh $<TARGET_FILE:downtown>
+           WORKING_DIRECTORY ${DT_AUDIO_ROOT})
+endif()
