@@ -77,10 +77,14 @@ inline std::string readFile(const fs::path& path)
     return ss.str();
 }
 
-inline std::string checkProblems(const std::vector<LoadProblem>& problems, const std::string& file)
+// Every problem names `file` and gives a reason. A scene's problems may also name a prefab file it
+// uses (`elsewhere`), where the part at fault is written: the loader names only files it has read.
+inline std::string checkProblems(const std::vector<LoadProblem>& problems, const std::string& file, bool elsewhere = false)
 {
     for (const LoadProblem& p : problems) {
-        if (p.file != file) return "a problem names the file \"" + p.file + "\" instead of \"" + file + "\"";
+        std::error_code ec;
+        if (p.file != file && !(elsewhere && !p.file.empty() && fs::is_regular_file(p.file, ec)))
+            return "a problem names the file \"" + p.file + "\" instead of \"" + file + "\": " + p.reason;
         if (p.reason.empty()) return "a problem without a reason at \"" + p.where + "\"";
     }
     return "";
@@ -96,7 +100,7 @@ inline std::string sceneText(std::string_view text)
     SceneLoadResult r = loadSceneText(app, text, label, 0);
     if (!r.scene) {
         if (r.problems.empty()) return "a scene was refused without a problem";
-        return checkProblems(r.problems, label);
+        return checkProblems(r.problems, label, true);
     }
     if (!r.problems.empty()) return "a scene loaded with problems";
     app.setScene(std::move(r.scene));
