@@ -88,7 +88,7 @@ int usageError(std::ostream& err, const std::string& message)
     return 2;
 }
 
-enum class JsonKind { Scene, BuildList, Prefabs };
+enum class JsonKind { Scene, BuildList, Prefabs, Schema };
 
 // Told by the file's shape; a file that cannot be read is checked as a scene, which says why.
 JsonKind jsonKindOf(const std::string& file)
@@ -100,6 +100,10 @@ JsonKind jsonKindOf(const std::string& file)
     std::vector<LoadProblem> ignored;
     if (!parseJsonText(text, file, doc, ignored)) return JsonKind::Scene;
     if (doc.is_array()) return JsonKind::BuildList;
+    // The scene schema sits beside the scenes, so `check scenes/*.json` meets it too.
+    if (auto it = doc.is_object() ? doc.find("$schema") : doc.end();
+        it != doc.end() && it->is_string() && it->get<std::string>().rfind("http://json-schema.org/", 0) == 0)
+        return JsonKind::Schema;
     return isPrefabDocument(doc) ? JsonKind::Prefabs : JsonKind::Scene;
 }
 
@@ -119,6 +123,14 @@ std::vector<LoadProblem> checkFile(const std::string& file, const std::string& b
         case JsonKind::BuildList: loadBuildList(file, problems); break;
         case JsonKind::Prefabs: problems = checkPrefabFile(registry, file); break;
         case JsonKind::Scene: problems = checkSceneFile(registry, file); break;
+        case JsonKind::Schema: {
+            std::string text, reason;
+            readTextFile(file, text, reason);
+            if (text != sceneSchemaText(*registry))
+                problems.push_back({file, "", "the JSON Schema is out of date with the component registry: run `make docs` (or "
+                                              "`downtown schema > " + file + "`)"});
+            break;
+        }
         }
     } else {
         problems.push_back({file, "", "unknown kind of file: expected a scene file (.json), a build list or a script (.play)"});

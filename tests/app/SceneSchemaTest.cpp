@@ -64,3 +64,22 @@ TEST(SceneSchema, ASceneNamingItsSchemaLoads)
 
 } // namespace
 } // namespace dt::test
+
+namespace dt::test {
+namespace {
+
+// `check scenes/*.json` meets the schema beside the scenes: it is checked as a schema, not a scene.
+TEST(SceneSchema, CheckTellsTheSchemaFromAScene)
+{
+    auto fresh = runDowntown({"check", sourcePath("scenes/scene.schema.json")});
+    EXPECT_EQ(fresh.status, 0) << fresh.out;
+
+    TempFolder folder;
+    const std::string stale = folder.write("scene.schema.json", R"({"$schema": "http://json-schema.org/draft-07/schema#"})");
+    auto r = runDowntown({"check", stale});
+    EXPECT_EQ(r.status, 1);
+    EXPECT_NE(r.out.find("the JSON Schema is out of date with the component registry"), std::string::npos) << r.out;
+}
+
+} // namespace
+} // namespace dt::test
