@@ -90,14 +90,9 @@ void RunSummary::clearLine()
     lineShown_ = false;
 }
 
-int RunSummary::won() const
+int RunSummary::count(Outcome outcome) const
 {
-    return static_cast<int>(std::count_if(visits_.begin(), visits_.end(), [](const Visit& v) { return v.outcome == Outcome::Won; }));
-}
-
-int RunSummary::failed() const
-{
-    return static_cast<int>(std::count_if(visits_.begin(), visits_.end(), [](const Visit& v) { return v.outcome == Outcome::Lost; }));
+    return static_cast<int>(std::count_if(visits_.begin(), visits_.end(), [outcome](const Visit& v) { return v.outcome == outcome; }));
 }
 
 int RunSummary::failedChecks() const

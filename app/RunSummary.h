@@ -29,8 +29,8 @@ public:
     // Clears the line and writes the summary.
     void finish(App& app, std::ostream& out);
 
-    int won() const;
-    int failed() const;
+    int won() const { return count(Outcome::Won); }
+    int failed() const { return count(Outcome::Lost); }
     int failedChecks() const;
     const std::map<std::string, int>& advertsShown() const { return shown_; }
 
@@ -46,6 +46,7 @@ private:
         std::string error;   // what stopped the run here, if anything
     };
 
+    int count(Outcome outcome) const;
     void clearLine();
     void openVisit(int scene, double t);
     Visit* current() { return visits_.empty() ? nullptr : &visits_.back(); }

@@ -141,34 +141,32 @@ bool parseOneObject(Action& a, ScriptChecker& c)
     a.target = a.words[0];
     return c.knownObject(a.target);
 }
-void applyClick(const Action& a, ScriptRun& r)
+// The button on the action's object; null (the run failed, or the object is gone) when there is none.
+Button* buttonOf(const Action& a, ScriptRun& r)
 {
     GameObject* o = r.object(a, a.target);
-    if (!o) return;
+    if (!o) return nullptr;
     auto* button = o->getComponent<Button>();
-    if (!button) return r.fail(a, "object " + inQuotes(a.target) + " has no Button");
-    // An inactive or non-interactable button does not take the click, as a player's touch.
-    button->click();
+    if (!button) r.fail(a, "object " + inQuotes(a.target) + " has no Button");
+    return button;
+}
+
+// An inactive or non-interactable button does not take the touch, as a player's.
+void applyClick(const Action& a, ScriptRun& r)
+{
+    if (Button* b = buttonOf(a, r)) b->click();
 }
 
 // A touch held on a button (its press bindings) and let go (its release bindings); a whole tap
 // on a button is a click.
 void applyPress(const Action& a, ScriptRun& r)
 {
-    GameObject* o = r.object(a, a.target);
-    if (!o) return;
-    auto* button = o->getComponent<Button>();
-    if (!button) return r.fail(a, "object " + inQuotes(a.target) + " has no Button");
-    button->press();
+    if (Button* b = buttonOf(a, r)) b->press();
 }
 
 void applyRelease(const Action& a, ScriptRun& r)
 {
-    GameObject* o = r.object(a, a.target);
-    if (!o) return;
-    auto* button = o->getComponent<Button>();
-    if (!button) return r.fail(a, "object " + inQuotes(a.target) + " has no Button");
-    button->release();
+    if (Button* b = buttonOf(a, r)) b->release();
 }
 
 void applyWalk(const Action& a, ScriptRun& r)
