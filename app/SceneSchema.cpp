@@ -53,7 +53,7 @@ Json instanceSchema()
     properties["prefab"] = {{"type", "string"}, {"description", "the id of a prefab of the files the scene lists"}};
     properties["keepIds"] = {{"type", "boolean"}, {"description", "keep the prefab's own ids (a prefab instanced once)"}};
     properties["overrides"] = {{"type", "object"},
-                               {"description", "[id/]Type.field, [id/]+Type, [id/]-Type or [id/]key of an object of the instance"}};
+                               {"description", "[id/]Type.field, [id/]+Type, [id/]-Type, [id/]+child or [id/]key of an object of the instance"}};
     return {{"type", "object"}, {"properties", properties}, {"required", Json::array({"prefab"})}, {"additionalProperties", false}};
 }
 

@@ -38,6 +38,8 @@ constexpr std::string_view kInstanceKeys[] = {"id",     "prefab",   "keepIds",  
                                               "active", "position", "rotation", "scale", "overrides"};
 // What an override may set on an object of an instance, besides its components' fields.
 constexpr std::string_view kOverridableKeys[] = {"name", "tag", "layer", "active", "position", "rotation", "scale"};
+// The override that adds a child object to an object of an instance ("+child", "arm/+child").
+constexpr std::string_view kAddChild = "+child";
 
 // Joins an instance's id to the ids inside it; no id may hold it otherwise.
 constexpr char kIdSeparator = '/';
@@ -804,8 +806,9 @@ private:
         const std::string& via;
         const Scope* scope;
     };
-    void applyOverride(Json& root, const std::string& out, const std::string& prefix, const std::string& prefab, const std::string& key,
-                  const Json& value, const Target& t);
+    // `own` is the instance's scope, which a child the override adds belongs to.
+    void applyOverride(Json& root, const std::string& out, const std::string& prefix, const Scope* own, const std::string& prefab,
+                       const std::string& key, const Json& value, const Target& t);
     void report(const PrefabFile& file, const std::string& where, std::string reason, const std::string& via)
     {
         problems_.push_back({file.label, where, std::move(reason), via});
@@ -934,7 +937,7 @@ Json Expander::instance(const Json& desc, const PrefabFile& file, const std::str
         } else {
             for (auto o = it->begin(); o != it->end(); ++o) {
                 const std::string where = child(at, o.key());
-                applyOverride(root, out, inner, prefab, o.key(), o.value(), Target{file, where, via, scope});
+                applyOverride(root, out, inner, own, prefab, o.key(), o.value(), Target{file, where, via, scope});
             }
         }
     }
@@ -956,8 +959,8 @@ Json* findDescById(Json& desc, const std::string& out, const std::string& id, st
     return nullptr;
 }
 
-void Expander::applyOverride(Json& root, const std::string& out, const std::string& prefix, const std::string& prefab, const std::string& key,
-                        const Json& value, const Target& t)
+void Expander::applyOverride(Json& root, const std::string& out, const std::string& prefix, const Scope* own, const std::string& prefab,
+                             const std::string& key, const Json& value, const Target& t)
 {
     const auto slash = key.rfind(kIdSeparator);
     const std::string path = slash == std::string::npos ? "" : key.substr(0, slash);
@@ -975,12 +978,23 @@ void Expander::applyOverride(Json& root, const std::string& out, const std::stri
         x_.origins[child(targetOut, what)] = here;
         return;
     }
+    if (what == kAddChild) {
+        if (!value.is_object()) return report(t.file, t.at, "expected the new child's description {…}, got " + codec::jsonTypeName(value), t.via);
+        Json& kids = (*target)["children"];
+        if (kids.is_null()) kids = Json::array();
+        if (!kids.is_array()) return;   // reported when it is built
+        // Laid out as one of the prefab's own children: its ids begin as theirs do and its names
+        // see the instance first; its problems are the writer's, at the override's place.
+        const std::string at = child(child(targetOut, "children"), kids.size());
+        kids.push_back(expand(value, t.file, t.at, at, prefix, own, t.via));
+        return;
+    }
     const bool add = !what.empty() && what[0] == '+', remove = !what.empty() && what[0] == '-';
     const auto dot = what.find('.');
     const std::string type = add || remove ? what.substr(1) : what.substr(0, dot);
     if (type.empty() || (!add && !remove && (dot == std::string::npos || dot + 1 == what.size()))) {
         report(t.file, t.at,
-               "unknown override " + inQuotes(key) + ": expected \"[child/]Type.field\", \"[child/]+Type\", \"[child/]-Type\" or \"[child/]" +
+               "unknown override " + inQuotes(key) + ": expected \"[child/]Type.field\", \"[child/]+Type\", \"[child/]-Type\", \"[child/]+child\" or \"[child/]" +
                    std::string(kOverridableKeys[0]) + "\" and the other object keys",
                t.via);
         return;

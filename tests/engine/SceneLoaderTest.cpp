@@ -432,6 +432,55 @@ TEST(SceneLoader, PrefabInstancesGetTheirOwnIdsOverridesAndReferences)
     EXPECT_EQ(rig2->crew[1].get(), arm2);
 }
 
+// A child added by an override is one of the prefab's own: its ids begin with the instance's, its
+// names see the instance's objects first, and it may itself be an instance.
+TEST(SceneLoader, AnOverrideAddsAChildToAnObjectOfTheInstance)
+{
+    TempDir dir;
+    dir.write("p.json", R"({"define": [
+        {"id": "guard", "children": [{"id": "arm", "children": [{"id": "hand"}]}, {"id": "eyes"}]},
+        {"id": "grip", "components": [{"type": "Rig", "target": "grip"}], "children": [{"id": "finger"}]}]})");
+    const std::string scene = dir.write("s.json", R"({"prefabs": ["p.json"], "objects": [
+        {"id": "eyes"},
+        {"id": "g", "prefab": "guard", "overrides": {
+            "+child": {"id": "radio", "components": [{"type": "Rig", "target": "eyes", "crew": ["radio", "g/arm", "boss"]}]},
+            "arm/+child": {"id": "gun", "prefab": "grip", "position": [0, -1, 0], "overrides": {"finger/tag": "Trigger"}},
+            "radio/Rig.count": 3}},
+        {"prefab": "grip", "keepIds": true, "overrides": {"finger/+child": {"id": "ring"}}},
+        {"id": "boss"}]})");
+    App app(loaderRegistry(), quiet());
+    SceneLoadResult r = loadSceneFile(app, scene, 0);
+    for (const auto& p : r.problems) ADD_FAILURE() << p.text();
+    ASSERT_TRUE(r.scene);
+    Scene& s = *r.scene;
+
+    // Each added child comes after the object's own children, in scene order.
+    std::vector<std::string> ids;
+    for (const auto& o : s.objects.objects()) ids.push_back(o->id());
+    EXPECT_EQ(ids, (std::vector<std::string>{"eyes", "g", "g/arm", "g/hand", "g/gun", "g/gun/finger", "g/eyes", "g/radio", "grip", "finger",
+                                             "ring", "boss"}));
+    GameObject* radio = mustFind(s, "g/radio");
+    GameObject* gun = mustFind(s, "g/gun");
+    ASSERT_TRUE(radio && gun);
+    EXPECT_EQ(radio->parent(), s.findById("g"));
+    EXPECT_EQ(radio->name(), "radio");
+    EXPECT_EQ(gun->parent(), s.findById("g/arm"));
+    EXPECT_EQ(gun->name(), "gun");
+    expectNear(gun->transform().localPosition, Vec3(0, -1, 0));
+    EXPECT_EQ(mustFind(s, "g/gun/finger")->tag(), "Trigger");
+    EXPECT_EQ(gun->getComponent<Rig>()->target.get(), gun);
+    EXPECT_EQ(mustFind(s, "ring")->parent(), mustFind(s, "finger"));   // kept ids: as written
+
+    auto* rig = radio->getComponent<Rig>();
+    ASSERT_TRUE(rig);
+    EXPECT_EQ(rig->count, 3);   // a later override reaches into the added child
+    EXPECT_EQ(rig->target.get(), mustFind(s, "g/eyes"));   // the instance's "eyes" before the scene's
+    ASSERT_EQ(rig->crew.size(), 3u);
+    EXPECT_EQ(rig->crew[0].get(), radio);
+    EXPECT_EQ(rig->crew[1].get(), mustFind(s, "g/arm"));
+    EXPECT_EQ(rig->crew[2].get(), mustFind(s, "boss"));
+}
+
 struct PrefabCase {
     const char* what;
     std::vector<std::pair<std::string, std::string>> files;   // the first is the scene
@@ -512,6 +561,18 @@ TEST(SceneLoader, PrefabProblemsNameTheFileThePlaceAndTheInstance)
          "s.json", "/objects/0/overrides/arm~1colour", "unknown override \"arm/colour\"", ""},
         {"added component of an unknown type", {{"s.json", uses + R"({"id": "a", "prefab": "guard", "overrides": {"+Nope": {}}}]})"}, {"p.json", guard}},
          "s.json", "/objects/0/overrides/+Nope", "unknown component type \"Nope\"", ""},
+        {"added child that is no object", {{"s.json", uses + R"({"id": "a", "prefab": "guard", "overrides": {"arm/+child": "hand"}}]})"}, {"p.json", guard}},
+         "s.json", "/objects/0/overrides/arm~1+child", "expected the new child's description {…}, got a string", ""},
+        {"added child with a bad field", {{"s.json", uses + R"({"id": "a", "prefab": "guard", "overrides": {"arm/+child": {"id": "h", "components": [{"type": "Rig", "count": "x"}]}}}]})"}, {"p.json", guard}},
+         "s.json", "/objects/0/overrides/arm~1+child/components/0/count", "expected an integer", ""},
+        {"added child that instances an unknown prefab", {{"s.json", uses + R"({"id": "a", "prefab": "guard", "overrides": {"+child": {"id": "h", "prefab": "nope"}}}]})"}, {"p.json", guard}},
+         "s.json", "/objects/0/overrides/+child/prefab", "no prefab \"nope\" in", ""},
+        {"added child whose id the prefab has", {{"s.json", uses + R"({"id": "a", "prefab": "guard", "overrides": {"+child": {"id": "arm"}}}]})"}, {"p.json", guard}},
+         "s.json", "/objects/0/overrides/+child/id", "duplicate id \"a/arm\"", ""},
+        {"added child that holds its own prefab",
+         {{"s.json", uses + R"({"id": "a", "prefab": "g"}]})"},
+          {"p.json", R"({"define": [{"id": "g", "children": [{"id": "h", "prefab": "k", "overrides": {"+child": {"id": "again", "prefab": "g"}}}]}, {"id": "k"}]})"}},
+         "p.json", "/define/0/children/0/overrides/+child/prefab", "prefab \"g\" contains itself", "\"a\" at DIR/s.json"},
         {"kept ids clash", {{"s.json", uses + R"({"prefab": "guard", "keepIds": true}, {"id": "b", "prefab": "guard", "keepIds": true}]})"}, {"p.json", guard}},
          "p.json", "/define/0/children/0/id", "duplicate id \"arm\" (first at DIR/p.json: /define/0/children/0)", "\"b\" at DIR/s.json: /objects/1"},
         {"instances that would make a hundred thousand objects",
