@@ -25,10 +25,12 @@
 #include "game/hud/Radar.h"
 #include "game/hud/miniCameraScript.h"
 #include "game/level/EndCutscene.h"
+#include "game/level/EndingReasons.h"
 #include "game/level/Fading.h"
 #include "game/level/GameManager.h"
 #include "game/level/LevelTriggers.h"
 #include "game/level/ReloadLvl.h"
+#include "game/level/ResultPanel.h"
 #include "game/level/TimedSwitches.h"
 #include "game/level/UIController.h"
 #include "game/player/CharacterManager.h"
@@ -55,6 +57,7 @@
 #include "game/puzzles/colourchange.h"
 #include "game/puzzles/slider_dec.h"
 #include "game/ui/PlayTween.h"
+#include "game/ui/SettingsPanel.h"
 #include "game/ui/ToolTip.h"
 #include "game/vehicles/CarAIScript.h"
 #include "game/vehicles/CarDoorScript.h"
@@ -62,13 +65,12 @@
 #include "game/vehicles/HovercraftCollision.h"
 #include "game/vehicles/PlaneScript.h"
 #include "game/vehicles/carhit.h"
+#include "platform/BackKey.h"
 #include "platform/Cameras.h"
 #include "platform/ChaseCameras.h"
 #include "platform/FlightModel.h"
 #include "platform/FollowTarget.h"
 #include "platform/Hovercraft.h"
-#include "game/ui/SettingsPanel.h"
-#include "platform/BackKey.h"
 #include "platform/Joystick.h"
 #include "platform/PanelTween.h"
 #include "platform/PathWalker.h"
@@ -101,6 +103,8 @@ void registerGameComponents(Registry& r)
     addScript<EndCutscene>(r);
     addScript<Fading>(r);
     addScript<ReloadLvl>(r);
+    addScript<EndingReasons>(r);
+    addScript<ResultPanel>(r);
     // Front end.
     addScript<loading>(r);
     addScript<MainMenuController>(r);

@@ -1,5 +1,9 @@
 #pragma once
 
+#include "engine/Registry.h"
+
+#include <array>
+
 // Delays in seconds of every request that ends a level (GameManager's LevelComplete or LevelFailed),
 // named after the requester and its condition, and the thresholds those conditions use.
 // Only the first request of a level takes effect, whatever its delay.
@@ -64,5 +68,68 @@ inline constexpr float kDelaySliderCountdownEnded = 2.5f; // failed, slider_dec
 // The lock mini-game container's hooks, named in its per-scene lists.
 inline constexpr float kDelayLockSuccess = 1.0f; // complete, its LevelComplete hook
 inline constexpr float kDelayLockFail = 1.0f;    // failed, its LevelFail hook
+
+// Who asked for the ending, on which of the conditions above: a level's scene gives each one its
+// text for the result panel. Only the first request of a level is kept, as only it takes effect.
+enum class Requester {
+    None = 0,
+    AllItemsCollected,
+    ClockRanOut,
+    DisablenewComplete,
+    EndgameEnemyEnters,
+    EndgamePlayerEnters,
+    NexttoplayerEntries,
+    PlayerDied,
+    PlayerReachedTarget,
+    PlayerTouchedLaser,
+    PlayerLeftBoundary,
+    PickupInteract,
+    EnemiesDefeated,
+    PedestrianDied,
+    CarInWater,
+    CarParked,
+    CarhitDestroyed,
+    PlaneInWater,
+    PlaneLanded,
+    PlaneCrashed,
+    HovercraftInWater,
+    HovercraftArrived,
+    HovercraftCrashed,
+    HackComplete,
+    SliderCountdownEnded,
+    LockSuccess,
+    LockFail,
+};
+
+inline constexpr std::array<EnumName<Requester>, 27> enumNames(Requester)
+{
+    return {{{Requester::None, "None"},
+             {Requester::AllItemsCollected, "AllItemsCollected"},
+             {Requester::ClockRanOut, "ClockRanOut"},
+             {Requester::DisablenewComplete, "DisablenewComplete"},
+             {Requester::EndgameEnemyEnters, "EndgameEnemyEnters"},
+             {Requester::EndgamePlayerEnters, "EndgamePlayerEnters"},
+             {Requester::NexttoplayerEntries, "NexttoplayerEntries"},
+             {Requester::PlayerDied, "PlayerDied"},
+             {Requester::PlayerReachedTarget, "PlayerReachedTarget"},
+             {Requester::PlayerTouchedLaser, "PlayerTouchedLaser"},
+             {Requester::PlayerLeftBoundary, "PlayerLeftBoundary"},
+             {Requester::PickupInteract, "PickupInteract"},
+             {Requester::EnemiesDefeated, "EnemiesDefeated"},
+             {Requester::PedestrianDied, "PedestrianDied"},
+             {Requester::CarInWater, "CarInWater"},
+             {Requester::CarParked, "CarParked"},
+             {Requester::CarhitDestroyed, "CarhitDestroyed"},
+             {Requester::PlaneInWater, "PlaneInWater"},
+             {Requester::PlaneLanded, "PlaneLanded"},
+             {Requester::PlaneCrashed, "PlaneCrashed"},
+             {Requester::HovercraftInWater, "HovercraftInWater"},
+             {Requester::HovercraftArrived, "HovercraftArrived"},
+             {Requester::HovercraftCrashed, "HovercraftCrashed"},
+             {Requester::HackComplete, "HackComplete"},
+             {Requester::SliderCountdownEnded, "SliderCountdownEnded"},
+             {Requester::LockSuccess, "LockSuccess"},
+             {Requester::LockFail, "LockFail"}}};
+}
 
 } // namespace dt::levelend

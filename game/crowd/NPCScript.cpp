@@ -16,6 +16,7 @@
 #include "game/core/Tags.h"
 #include "game/crowd/Crowd.h"
 #include "game/level/GameManager.h"
+#include "game/level/LevelHelpers.h"
 #include "game/player/HealthManager.h"
 
 #include <cmath>
@@ -205,9 +206,7 @@ void NPCScript::GetHit(int damage)
     if (auto* capsule = gameObject().getComponent<CapsuleCollider>()) capsule->setEnabled(false);
     setEnabled(false);
     if (isfailed) {
-        if (GameObject* gm = app().find(names::kGameManager))
-            if (auto* manager = gm->getComponent<GameManager>())
-                manager->startRoutine(routines::kLevelFailed, Arg(levelend::kDelayNpcScriptDied));
+        requestLevelEnd(findGameManager(app()), routines::kLevelFailed, levelend::kDelayNpcScriptDied, levelend::Requester::PedestrianDied);
         if (GameObject* text = failed_text.get()) text->setActive(true);
     }
 }

@@ -11,6 +11,7 @@
 #include "game/core/Routines.h"
 #include "game/crowd/Crowd.h"
 #include "game/level/GameManager.h"
+#include "game/level/LevelHelpers.h"
 #include "platform/PathWalker.h"
 
 namespace dt {
@@ -44,9 +45,7 @@ void NPCScript2::OnDeath()
     GameObject& self = gameObject();
     if (auto* a = self.getComponent<Animator>()) a->setBool(IsTaser_Dead ? anim::kDeadTease : anim::kDead, true);
     if (failedcall)
-        if (GameObject* gm = app().find(names::kGameManager))
-            if (auto* manager = gm->getComponent<GameManager>())
-                manager->startRoutine(routines::kLevelFailed, Arg(levelend::kDelayNpcScript2Died));
+        requestLevelEnd(findGameManager(app()), routines::kLevelFailed, levelend::kDelayNpcScript2Died, levelend::Requester::PedestrianDied);
     if (auto* body = self.getComponent<Body>()) body->kinematic = true;
     crowd::spawnBlood(self, bloodParticle);
     crowd::playHitSound(self, getHitAudio);

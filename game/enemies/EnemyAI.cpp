@@ -16,6 +16,7 @@
 #include "game/core/Tags.h"
 #include "game/hud/LookAt.h"
 #include "game/level/GameManager.h"
+#include "game/level/LevelHelpers.h"
 #include "game/player/HealthManager.h"
 #include "game/player/HitCheck.h"
 #include "game/player/WeaponManagerScript.h"
@@ -278,7 +279,7 @@ void EnemyAI::deathSequence()
         if (GameManager* gm = gameManager.get()) {
             ++gm->enemiesDefeated;
             if (gm->completeIfEnemiesDefeated && gm->levelEnemies == gm->enemiesDefeated)
-                gm->startRoutine(routines::kLevelComplete, Arg(levelend::kDelayEnemiesDefeated));
+                requestLevelEnd(gm, routines::kLevelComplete, levelend::kDelayEnemiesDefeated, levelend::Requester::EnemiesDefeated);
         }
         Intansiate_Object();
         Enable_Object();

@@ -16,6 +16,7 @@
 #include "game/crowd/NPCScript2.h"
 #include "game/enemies/EnemyAI.h"
 #include "game/hud/LookAt.h"
+#include "game/level/LevelHelpers.h"
 #include "game/level/UIController.h"
 #include "game/player/ThirdPersonUserControl.h"
 #include "platform/PanelTween.h"
@@ -91,7 +92,7 @@ void GameManager::start()
 void GameManager::update()
 {
     if (itemCollectionLevel && !ended && totalItemsToCollect == itemsCollected)
-        startRoutine(routines::kLevelComplete, Arg(levelend::kDelayAllItemsCollected));
+        requestLevelEnd(this, routines::kLevelComplete, levelend::kDelayAllItemsCollected, levelend::Requester::AllItemsCollected);
     if (!allowTimer) return;
     LevelTimer();
     if (Level_clockTime < levelend::kClockRunOutBelow) {
@@ -99,7 +100,7 @@ void GameManager::update()
             if (GameObject* e = explosion.get()) e->setActive(true);
             exploded_ = true;
         }
-        if (!ended) startRoutine(routines::kLevelFailed, Arg(levelend::kDelayClockRanOut));
+        if (!ended) requestLevelEnd(this, routines::kLevelFailed, levelend::kDelayClockRanOut, levelend::Requester::ClockRanOut);
         if (GameObject* tick = timerTickSound.get()) tick->setActive(false);
         allowTimer = false;
     }

@@ -3,6 +3,7 @@
 #include "engine/App.h"
 #include "engine/GameObject.h"
 #include "game/core/Names.h"
+#include "game/level/EndingReasons.h"
 #include "game/level/GameManager.h"
 
 namespace dt {
@@ -13,9 +14,12 @@ GameManager* findGameManager(App& app)
     return o ? o->getComponent<GameManager>() : nullptr;
 }
 
-void requestLevelEnd(GameManager* gm, std::string_view routine, float delay)
+void requestLevelEnd(GameManager* gm, std::string_view routine, float delay, levelend::Requester who)
 {
-    if (gm) gm->startRoutine(routine, Arg(delay));
+    if (!gm) return;
+    if (!gm->ended)
+        if (auto* reasons = gm->gameObject().getComponent<EndingReasons>()) reasons->noteRequester(who);
+    gm->startRoutine(routine, Arg(delay));
 }
 
 void setAllActive(const std::vector<Ref<GameObject>>& objects, bool on)

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "engine/Ref.h"
+#include "game/core/LevelEnd.h"
 
 #include <string_view>
 #include <vector>
@@ -15,7 +16,8 @@ class GameObject;
 GameManager* findGameManager(App& app);
 
 // Starts the game manager's ending routine `routine` with `delay` seconds; nothing without one.
-void requestLevelEnd(GameManager* gm, std::string_view routine, float delay);
+// While the level has not ended, `who` is noted first as the one that ends it, for the result panel.
+void requestLevelEnd(GameManager* gm, std::string_view routine, float delay, levelend::Requester who);
 
 // Sets every listed object active or inactive, in list order; empty entries are passed over.
 void setAllActive(const std::vector<Ref<GameObject>>& objects, bool on);

@@ -13,6 +13,7 @@
 #include "game/core/Tags.h"
 #include "game/hud/LookAt.h"
 #include "game/level/GameManager.h"
+#include "game/level/LevelHelpers.h"
 #include "game/player/HealthManager.h"
 #include "game/player/WeaponManagerScript.h"
 
@@ -23,12 +24,6 @@
 namespace dt {
 
 namespace {
-
-void setAllActive(const std::vector<Ref<GameObject>>& objects, bool on)
-{
-    for (const Ref<GameObject>& o : objects)
-        if (o) o->setActive(on);
-}
 
 // A condition list must cover its object list, and each NumberOfItems entry needs its count.
 void checkConditions(std::vector<std::pair<std::string, std::string>>& out, std::size_t objects,
@@ -126,7 +121,7 @@ void PickupItemScript::hideButton()
 
 void PickupItemScript::startLevelComplete(float delay)
 {
-    if (GameManager* gm = gameManager.get()) gm->startRoutine(routines::kLevelComplete, Arg(delay));
+    requestLevelEnd(gameManager.get(), routines::kLevelComplete, delay, levelend::Requester::PickupInteract);
 }
 
 void PickupItemScript::forEachHolding(const std::vector<Ref<GameObject>>& objects, const std::vector<After>& modes,

@@ -16,6 +16,7 @@
 #include "game/core/Tags.h"
 #include "game/hud/LookAt.h"
 #include "game/level/GameManager.h"
+#include "game/level/LevelHelpers.h"
 #include "game/level/UIController.h"
 #include "game/player/HealthManager.h"
 
@@ -103,7 +104,7 @@ void PlayerScript::GetHit(int damage)
         GameManager* gm = gameManager.get();
         if (gm && !gm->ended) {
             if (Animator* a = animator.get()) a->setBool(anim::kDead, true);
-            gm->startRoutine(routines::kLevelFailed, Arg(levelend::kDelayPlayerDied));
+            requestLevelEnd(gm, routines::kLevelFailed, levelend::kDelayPlayerDied, levelend::Requester::PlayerDied);
             app().log("Level Failed");
         }
     }
@@ -120,7 +121,7 @@ void PlayerScript::onTriggerEnter(Collider& other)
     if (!gm) return;
     const GameObject& volume = other.gameObject();
     if (volume.compareTag(tags::kTarget) && !gm->ended) {
-        gm->startRoutine(routines::kLevelComplete, Arg(levelend::kDelayPlayerReachedTarget));
+        requestLevelEnd(gm, routines::kLevelComplete, levelend::kDelayPlayerReachedTarget, levelend::Requester::PlayerReachedTarget);
         GameObject* arrow3D = gm->arrow ? &gm->arrow->gameObject() : nullptr;
         GameObject* arrowFlat = gm->arrow2D ? &gm->arrow2D->gameObject() : nullptr;
         GameObject* own = arrow ? &arrow->gameObject() : nullptr;
@@ -130,7 +131,7 @@ void PlayerScript::onTriggerEnter(Collider& other)
     } else if (volume.compareTag(tags::kLaser) && !gm->ended) {
         if (GameObject* s = gm->alarmSound.get()) s->setActive(true);
         if (GameObject* l = gm->alarmLights.get()) l->setActive(true);
-        gm->startRoutine(routines::kLevelFailed, Arg(levelend::kDelayPlayerTouchedLaser));
+        requestLevelEnd(gm, routines::kLevelFailed, levelend::kDelayPlayerTouchedLaser, levelend::Requester::PlayerTouchedLaser);
         app().log("Level Failed");
     }
 }
@@ -139,8 +140,7 @@ void PlayerScript::onTriggerExit(Collider& other)
 {
     // No ended test: the routine itself ignores a level that has already ended.
     if (!other.gameObject().compareTag(tags::kBoundary)) return;
-    if (GameManager* gm = gameManager.get())
-        gm->startRoutine(routines::kLevelFailed, Arg(levelend::kDelayPlayerLeftBoundary));
+    requestLevelEnd(gameManager.get(), routines::kLevelFailed, levelend::kDelayPlayerLeftBoundary, levelend::Requester::PlayerLeftBoundary);
 }
 
 void PlayerScript::setThrowCounter(const std::string& text)

@@ -12,6 +12,7 @@
 #include "game/core/Tags.h"
 #include "game/hud/LookAt.h"
 #include "game/level/GameManager.h"
+#include "game/level/LevelHelpers.h"
 
 namespace dt {
 
@@ -98,7 +99,7 @@ void HackingPanelScript::HackComplete()
     }
     if (endLevel)
         if (GameManager* gm = gameManager.get())
-            gm->startRoutine(routines::kLevelComplete, Arg(levelend::kDelayHackComplete));
+            requestLevelEnd(gm, routines::kLevelComplete, levelend::kDelayHackComplete, levelend::Requester::HackComplete);
     gameObject().setActive(false);
 }
 

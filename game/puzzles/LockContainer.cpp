@@ -150,13 +150,13 @@ void LockContainer::finish(bool success)
 void LockContainer::LevelComplete()
 {
     setAllActive(GUIToEnable, true);
-    requestLevelEnd(gameManager.get(), routines::kLevelComplete, levelend::kDelayLockSuccess);
+    requestLevelEnd(gameManager.get(), routines::kLevelComplete, levelend::kDelayLockSuccess, levelend::Requester::LockSuccess);
 }
 
 void LockContainer::LevelFail()
 {
     setAllActive(GUIToEnable, true);
-    requestLevelEnd(gameManager.get(), routines::kLevelFailed, levelend::kDelayLockFail);
+    requestLevelEnd(gameManager.get(), routines::kLevelFailed, levelend::kDelayLockFail, levelend::Requester::LockFail);
 }
 
 } // namespace dt

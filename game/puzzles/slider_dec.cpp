@@ -7,6 +7,7 @@
 #include "game/core/Names.h"
 #include "game/core/Routines.h"
 #include "game/level/GameManager.h"
+#include "game/level/LevelHelpers.h"
 
 #include <string>
 
@@ -44,7 +45,7 @@ void slider_dec::sliderminus()
     cancelInvoke(routines::kSliderminus);
     if (GameObject* gmObject = app().find(names::kGameManager))
         if (auto* gm = gmObject->getComponent<GameManager>())
-            gm->startRoutine(routines::kLevelFailed, Arg(levelend::kDelaySliderCountdownEnded));
+            requestLevelEnd(gm, routines::kLevelFailed, levelend::kDelaySliderCountdownEnded, levelend::Requester::SliderCountdownEnded);
 }
 
 } // namespace dt

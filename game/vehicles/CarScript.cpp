@@ -14,6 +14,7 @@
 #include "game/crowd/StairDismount.h"
 #include "game/enemies/EnemyAI.h"
 #include "game/level/GameManager.h"
+#include "game/level/LevelHelpers.h"
 #include "game/level/UIController.h"
 #include "platform/Cameras.h"
 
@@ -80,7 +81,7 @@ void CarScript::intoWater()
         if (auto* follow = cam->getComponent<FollowCamera>()) follow->setEnabled(false);
         if (auto* carCam = cam->getComponent<CarCamera>()) carCam->setEnabled(false);
     }
-    if (gm) gm->startRoutine(routines::kLevelFailed, Arg(levelend::kDelayCarInWater));
+    if (gm) requestLevelEnd(gm, routines::kLevelFailed, levelend::kDelayCarInWater, levelend::Requester::CarInWater);
     if (waterSplash) app().instantiate(*waterSplash, transform().position(), Quat(1, 0, 0, 0));
 }
 
@@ -89,7 +90,7 @@ void CarScript::onTriggerStay(Collider& other)
     if (!other.gameObject().compareTag(tags::kTarget)) return;
     GameManager* gm = gameManager.get();
     if (!gm || gm->ended || speed() >= levelend::kCarParkedBelowSpeed) return;
-    gm->startRoutine(routines::kLevelComplete, Arg(levelend::kDelayCarParked));
+    requestLevelEnd(gm, routines::kLevelComplete, levelend::kDelayCarParked, levelend::Requester::CarParked);
     crowd::advanceArrows(*gm);
 }
 

@@ -3,15 +3,16 @@
 #include "engine/App.h"
 #include "engine/Audio.h"
 #include "engine/GameObject.h"
+#include "engine/Services.h"
 #include "engine/physics/PhysicsComponents.h"
 #include "game/core/LevelEnd.h"
 #include "game/core/Routines.h"
 #include "game/core/Tags.h"
 #include "game/hud/CameraShake.h"
 #include "game/level/GameManager.h"
+#include "game/level/LevelHelpers.h"
 #include "game/vehicles/PlaneScript.h"
 #include "platform/ChaseCameras.h"
-#include "engine/Services.h"
 
 namespace dt {
 
@@ -47,7 +48,7 @@ void HovercraftCollision::onTriggerStay(Collider& other)
     if (!other.gameObject().compareTag(tags::kDestination)) return;
     if (speed() >= levelend::kHovercraftArrivedBelowSpeed) return;
     if (GameManager* gm = gameManager.get())
-        gm->startRoutine(routines::kLevelComplete, Arg(levelend::kDelayHovercraftArrived));
+        requestLevelEnd(gm, routines::kLevelComplete, levelend::kDelayHovercraftArrived, levelend::Requester::HovercraftArrived);
 }
 
 void HovercraftCollision::onTriggerEnter(Collider& other)
@@ -56,7 +57,7 @@ void HovercraftCollision::onTriggerEnter(Collider& other)
     phatGai = true;
     app().log(gameObject().name() + " " + other.gameObject().name());
     if (GameManager* gm = gameManager.get())
-        gm->startRoutine(routines::kLevelFailed, Arg(levelend::kDelayHovercraftInWater));
+        requestLevelEnd(gm, routines::kLevelFailed, levelend::kDelayHovercraftInWater, levelend::Requester::HovercraftInWater);
     if (ChaseCamera* chase = cam.get()) chase->setEnabled(false);
     if (GameObject* e = explosion.get()) e->setActive(true);
     if (waterSplash) app().instantiate(*waterSplash, transform().position(), Quat(1.0f, 0.0f, 0.0f, 0.0f));
@@ -70,7 +71,7 @@ void HovercraftCollision::onCollisionEnter(const Collision& c)
     if (impactSpeed(c) <= levelend::kHovercraftCrashAboveSpeed) return;
     app().log(gameObject().name() + " " + (c.gameObject ? c.gameObject->name() : std::string()));
     if (GameManager* gm = gameManager.get())
-        gm->startRoutine(routines::kLevelFailed, Arg(levelend::kDelayHovercraftCrashed));
+        requestLevelEnd(gm, routines::kLevelFailed, levelend::kDelayHovercraftCrashed, levelend::Requester::HovercraftCrashed);
     if (GameObject* e = explosion.get()) e->setActive(true);
     shakeCamera();
     app().vibration().vibrate();

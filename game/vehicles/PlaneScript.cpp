@@ -10,6 +10,7 @@
 #include "game/core/Routines.h"
 #include "game/core/Tags.h"
 #include "game/level/GameManager.h"
+#include "game/level/LevelHelpers.h"
 
 #include <algorithm>
 
@@ -45,7 +46,7 @@ void PlaneScript::onTriggerStay(Collider& other)
     if (!other.gameObject().compareTag(tags::kRunway)) return;
     if (speed() >= levelend::kPlaneLandedBelowSpeed) return;
     if (GameManager* gm = gameManager.get())
-        gm->startRoutine(routines::kLevelComplete, Arg(levelend::kDelayPlaneLanded));
+        requestLevelEnd(gm, routines::kLevelComplete, levelend::kDelayPlaneLanded, levelend::Requester::PlaneLanded);
 }
 
 void PlaneScript::onTriggerEnter(Collider& other)
@@ -53,7 +54,7 @@ void PlaneScript::onTriggerEnter(Collider& other)
     if (!other.gameObject().compareTag(tags::kWater)) return;
     app().log(gameObject().name() + " " + other.gameObject().name());
     if (GameManager* gm = gameManager.get())
-        gm->startRoutine(routines::kLevelFailed, Arg(levelend::kDelayPlaneInWater));
+        requestLevelEnd(gm, routines::kLevelFailed, levelend::kDelayPlaneInWater, levelend::Requester::PlaneInWater);
     if (GameObject* e = explosion.get()) e->setActive(true);
 }
 
@@ -62,7 +63,7 @@ void PlaneScript::onCollisionEnter(const Collision& c)
     if (impactSpeed(c) <= levelend::kPlaneCrashAboveSpeed) return;
     app().log(gameObject().name() + " " + (c.gameObject ? c.gameObject->name() : std::string()));
     if (GameManager* gm = gameManager.get())
-        gm->startRoutine(routines::kLevelFailed, Arg(levelend::kDelayPlaneCrashed));
+        requestLevelEnd(gm, routines::kLevelFailed, levelend::kDelayPlaneCrashed, levelend::Requester::PlaneCrashed);
     if (GameObject* e = explosion.get()) e->setActive(true);
 }
 

@@ -9,6 +9,7 @@
 #include "game/core/Names.h"
 #include "game/core/Routines.h"
 #include "game/level/GameManager.h"
+#include "game/level/LevelHelpers.h"
 #include "game/player/HealthManager.h"
 
 namespace dt {
@@ -69,7 +70,7 @@ void carhit::GetHit(int damage)
     playHitSound();
     if (!gm) return;
     if (gm->completeIfEnemiesDefeated && gm->levelEnemies == gm->enemiesDefeated)
-        gm->startRoutine(routines::kLevelComplete, Arg(levelend::kDelayCarhitDestroyed));
+        requestLevelEnd(gm, routines::kLevelComplete, levelend::kDelayCarhitDestroyed, levelend::Requester::CarhitDestroyed);
     forEachCountCondition(enableObject, enableAfter, numberOfEnemies2, gm->enemiesDefeated, gm->levelEnemies,
                           [](GameObject& o) { o.setActive(true); });
     forEachCountCondition(disableobject, disableAfter, numberOfEnemies4, gm->enemiesDefeated, gm->levelEnemies,
