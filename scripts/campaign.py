@@ -86,7 +86,7 @@ def main():
             out.append(f"at {fmt(end)}  axis {axis} 0")
         out.append(f"at {fmt(end)}  expect prefs LevelsUnlocked {min(n + 1, 9) if n < 9 else 9}")
         if n < 9:
-            out.append(f"at {fmt(end + 0.1)}  click completeMenuButton")
+            out.append(f"at {fmt(end + 0.1)}  click completePanel/menuButton")
             menu = end + 0.1 + MENU_WAIT
         else:
             menu = end
