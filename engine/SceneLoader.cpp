@@ -979,14 +979,25 @@ void Expander::applyOverride(Json& root, const std::string& out, const std::stri
         return;
     }
     if (what == kAddChild) {
-        if (!value.is_object()) return report(t.file, t.at, "expected the new child's description {…}, got " + codec::jsonTypeName(value), t.via);
+        // One child, or a list of them: a key is written once for an object.
+        const bool many = value.is_array();
+        if (!value.is_object() && !many)
+            return report(t.file, t.at, "expected the new child's description {…} or a list of them, got " + codec::jsonTypeName(value), t.via);
         Json& kids = (*target)["children"];
         if (kids.is_null()) kids = Json::array();
         if (!kids.is_array()) return;   // reported when it is built
         // Laid out as one of the prefab's own children: its ids begin as theirs do and its names
         // see the instance first; its problems are the writer's, at the override's place.
-        const std::string at = child(child(targetOut, "children"), kids.size());
-        kids.push_back(expand(value, t.file, t.at, at, prefix, own, t.via));
+        for (std::size_t i = 0; i < (many ? value.size() : 1); ++i) {
+            const Json& desc = many ? value[i] : value;
+            const std::string src = many ? child(t.at, i) : t.at;
+            if (!desc.is_object()) {
+                report(t.file, src, "expected the new child's description {…}, got " + codec::jsonTypeName(desc), t.via);
+                continue;
+            }
+            const std::string at = child(child(targetOut, "children"), kids.size());
+            kids.push_back(expand(desc, t.file, src, at, prefix, own, t.via));
+        }
         return;
     }
     const bool add = !what.empty() && what[0] == '+', remove = !what.empty() && what[0] == '-';

@@ -443,7 +443,7 @@ TEST(SceneLoader, AnOverrideAddsAChildToAnObjectOfTheInstance)
     const std::string scene = dir.write("s.json", R"({"prefabs": ["p.json"], "objects": [
         {"id": "eyes"},
         {"id": "g", "prefab": "guard", "overrides": {
-            "+child": {"id": "radio", "components": [{"type": "Rig", "target": "eyes", "crew": ["radio", "g/arm", "boss"]}]},
+            "+child": [{"id": "radio", "components": [{"type": "Rig", "target": "eyes", "crew": ["radio", "g/arm", "boss"]}]}, {"id": "map"}],
             "arm/+child": {"id": "gun", "prefab": "grip", "position": [0, -1, 0], "overrides": {"finger/tag": "Trigger"}},
             "radio/Rig.count": 3}},
         {"prefab": "grip", "keepIds": true, "overrides": {"finger/+child": {"id": "ring"}}},
@@ -457,7 +457,7 @@ TEST(SceneLoader, AnOverrideAddsAChildToAnObjectOfTheInstance)
     // Each added child comes after the object's own children, in scene order.
     std::vector<std::string> ids;
     for (const auto& o : s.objects.objects()) ids.push_back(o->id());
-    EXPECT_EQ(ids, (std::vector<std::string>{"eyes", "g", "g/arm", "g/hand", "g/gun", "g/gun/finger", "g/eyes", "g/radio", "grip", "finger",
+    EXPECT_EQ(ids, (std::vector<std::string>{"eyes", "g", "g/arm", "g/hand", "g/gun", "g/gun/finger", "g/eyes", "g/radio", "g/map", "grip", "finger",
                                              "ring", "boss"}));
     GameObject* radio = mustFind(s, "g/radio");
     GameObject* gun = mustFind(s, "g/gun");
@@ -562,7 +562,9 @@ TEST(SceneLoader, PrefabProblemsNameTheFileThePlaceAndTheInstance)
         {"added component of an unknown type", {{"s.json", uses + R"({"id": "a", "prefab": "guard", "overrides": {"+Nope": {}}}]})"}, {"p.json", guard}},
          "s.json", "/objects/0/overrides/+Nope", "unknown component type \"Nope\"", ""},
         {"added child that is no object", {{"s.json", uses + R"({"id": "a", "prefab": "guard", "overrides": {"arm/+child": "hand"}}]})"}, {"p.json", guard}},
-         "s.json", "/objects/0/overrides/arm~1+child", "expected the new child's description {…}, got a string", ""},
+         "s.json", "/objects/0/overrides/arm~1+child", "expected the new child's description {…} or a list of them, got a string", ""},
+        {"added children, one no object", {{"s.json", uses + R"({"id": "a", "prefab": "guard", "overrides": {"+child": [{"id": "h"}, 3]}}]})"}, {"p.json", guard}},
+         "s.json", "/objects/0/overrides/+child/1", "expected the new child's description {…}, got an integer", ""},
         {"added child with a bad field", {{"s.json", uses + R"({"id": "a", "prefab": "guard", "overrides": {"arm/+child": {"id": "h", "components": [{"type": "Rig", "count": "x"}]}}}]})"}, {"p.json", guard}},
          "s.json", "/objects/0/overrides/arm~1+child/components/0/count", "expected an integer", ""},
         {"added child that instances an unknown prefab", {{"s.json", uses + R"({"id": "a", "prefab": "guard", "overrides": {"+child": {"id": "h", "prefab": "nope"}}}]})"}, {"p.json", guard}},
