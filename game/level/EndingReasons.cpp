@@ -16,9 +16,10 @@ void EndingReason::describeRecord(RecordBuilder<EndingReason>& b)
 
 void EndingReasons::describe(TypeBuilder<EndingReasons>& t)
 {
-    t.summary("Beside the GameManager: the first requester of the level's ending (requester), its text from "
-              "reasons (reason, empty for a requester the scene gives none) and the scaled seconds from the "
-              "level's first frame to the ending (timeTaken), for the result panel.");
+    t.summary("Beside the GameManager: the first requester of the level's ending (requester, one of the names "
+              "its type lists), its text from reasons, a list of {\"requester\": name, \"text\": …} (reason, empty "
+              "for a requester the scene gives none), and the scaled seconds from the level's first frame to the "
+              "ending (timeTaken), for the result panel.");
     t.field("reasons", &EndingReasons::reasons);
     t.property("requester", &EndingReasons::requester);
     t.property("reason", &EndingReasons::reason);
