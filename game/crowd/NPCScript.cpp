@@ -206,7 +206,8 @@ void NPCScript::GetHit(int damage)
     if (auto* capsule = gameObject().getComponent<CapsuleCollider>()) capsule->setEnabled(false);
     setEnabled(false);
     if (isfailed) {
-        requestLevelEnd(findGameManager(app()), routines::kLevelFailed, levelend::kDelayNpcScriptDied, levelend::Requester::PedestrianDied);
+        requestLevelEnd(findGameManager(app()), routines::kLevelFailed, levelend::kDelayNpcScriptDied,
+                        levelend::Requester::PedestrianDied);
         if (GameObject* text = failed_text.get()) text->setActive(true);
     }
 }

@@ -45,7 +45,8 @@ void NPCScript2::OnDeath()
     GameObject& self = gameObject();
     if (auto* a = self.getComponent<Animator>()) a->setBool(IsTaser_Dead ? anim::kDeadTease : anim::kDead, true);
     if (failedcall)
-        requestLevelEnd(findGameManager(app()), routines::kLevelFailed, levelend::kDelayNpcScript2Died, levelend::Requester::PedestrianDied);
+        requestLevelEnd(findGameManager(app()), routines::kLevelFailed, levelend::kDelayNpcScript2Died,
+                        levelend::Requester::PedestrianDied);
     if (auto* body = self.getComponent<Body>()) body->kinematic = true;
     crowd::spawnBlood(self, bloodParticle);
     crowd::playHitSound(self, getHitAudio);

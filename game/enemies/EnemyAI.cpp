@@ -279,7 +279,8 @@ void EnemyAI::deathSequence()
         if (GameManager* gm = gameManager.get()) {
             ++gm->enemiesDefeated;
             if (gm->completeIfEnemiesDefeated && gm->levelEnemies == gm->enemiesDefeated)
-                requestLevelEnd(gm, routines::kLevelComplete, levelend::kDelayEnemiesDefeated, levelend::Requester::EnemiesDefeated);
+                requestLevelEnd(gm, routines::kLevelComplete, levelend::kDelayEnemiesDefeated,
+                                levelend::Requester::EnemiesDefeated);
         }
         Intansiate_Object();
         Enable_Object();

@@ -92,7 +92,8 @@ void GameManager::start()
 void GameManager::update()
 {
     if (itemCollectionLevel && !ended && totalItemsToCollect == itemsCollected)
-        requestLevelEnd(this, routines::kLevelComplete, levelend::kDelayAllItemsCollected, levelend::Requester::AllItemsCollected);
+        requestLevelEnd(this, routines::kLevelComplete, levelend::kDelayAllItemsCollected,
+                        levelend::Requester::AllItemsCollected);
     if (!allowTimer) return;
     LevelTimer();
     if (Level_clockTime < levelend::kClockRunOutBelow) {

@@ -62,9 +62,11 @@ void endgame::onTriggerEnter(Collider& other)
 {
     const GameObject& who = other.gameObject();
     if (who.compareTag(tags::kEnemy)) {
-        requestLevelEnd(findGameManager(app()), routines::kLevelFailed, levelend::kDelayEndgameEnemyEnters, levelend::Requester::EndgameEnemyEnters);
+        requestLevelEnd(findGameManager(app()), routines::kLevelFailed, levelend::kDelayEndgameEnemyEnters,
+                        levelend::Requester::EndgameEnemyEnters);
     } else if (who.compareTag(tags::kPlayer)) {
-        requestLevelEnd(findGameManager(app()), routines::kLevelComplete, levelend::kDelayEndgamePlayerEnters, levelend::Requester::EndgamePlayerEnters);
+        requestLevelEnd(findGameManager(app()), routines::kLevelComplete, levelend::kDelayEndgamePlayerEnters,
+                        levelend::Requester::EndgamePlayerEnters);
         for (GameObject* enemy : app().findAllWithTag(tags::kEnemy)) enemy->setActive(false);
     }
 }
@@ -89,7 +91,8 @@ void nexttoplayer::onTriggerEnter(Collider& other)
     if (GameObject* text = textshow.get()) text->setActive(true);
     ++enter;
     if (enter == levelend::kNexttoplayerEntriesToComplete)
-        requestLevelEnd(findGameManager(app()), routines::kLevelComplete, levelend::kDelayNexttoplayerEntries, levelend::Requester::NexttoplayerEntries);
+        requestLevelEnd(findGameManager(app()), routines::kLevelComplete, levelend::kDelayNexttoplayerEntries,
+                        levelend::Requester::NexttoplayerEntries);
 }
 
 void objchange::describe(TypeBuilder<objchange>& t)

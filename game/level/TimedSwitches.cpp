@@ -44,7 +44,8 @@ Routine Disablenew::timeroff()
 {
     co_await seconds(time);
     if (completecall)
-        requestLevelEnd(findGameManager(app()), routines::kLevelComplete, levelend::kDelayDisablenewComplete, levelend::Requester::DisablenewComplete);
+        requestLevelEnd(findGameManager(app()), routines::kLevelComplete, levelend::kDelayDisablenewComplete,
+                        levelend::Requester::DisablenewComplete);
     setAllActive(EnableAfter, true);
     setAllActive(DisableAfter, false);
     gameObject().setActive(false);

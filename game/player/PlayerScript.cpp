@@ -121,7 +121,8 @@ void PlayerScript::onTriggerEnter(Collider& other)
     if (!gm) return;
     const GameObject& volume = other.gameObject();
     if (volume.compareTag(tags::kTarget) && !gm->ended) {
-        requestLevelEnd(gm, routines::kLevelComplete, levelend::kDelayPlayerReachedTarget, levelend::Requester::PlayerReachedTarget);
+        requestLevelEnd(gm, routines::kLevelComplete, levelend::kDelayPlayerReachedTarget,
+                        levelend::Requester::PlayerReachedTarget);
         GameObject* arrow3D = gm->arrow ? &gm->arrow->gameObject() : nullptr;
         GameObject* arrowFlat = gm->arrow2D ? &gm->arrow2D->gameObject() : nullptr;
         GameObject* own = arrow ? &arrow->gameObject() : nullptr;
@@ -140,7 +141,8 @@ void PlayerScript::onTriggerExit(Collider& other)
 {
     // No ended test: the routine itself ignores a level that has already ended.
     if (!other.gameObject().compareTag(tags::kBoundary)) return;
-    requestLevelEnd(gameManager.get(), routines::kLevelFailed, levelend::kDelayPlayerLeftBoundary, levelend::Requester::PlayerLeftBoundary);
+    requestLevelEnd(gameManager.get(), routines::kLevelFailed, levelend::kDelayPlayerLeftBoundary,
+                    levelend::Requester::PlayerLeftBoundary);
 }
 
 void PlayerScript::setThrowCounter(const std::string& text)

@@ -45,7 +45,8 @@ void slider_dec::sliderminus()
     cancelInvoke(routines::kSliderminus);
     if (GameObject* gmObject = app().find(names::kGameManager))
         if (auto* gm = gmObject->getComponent<GameManager>())
-            requestLevelEnd(gm, routines::kLevelFailed, levelend::kDelaySliderCountdownEnded, levelend::Requester::SliderCountdownEnded);
+            requestLevelEnd(gm, routines::kLevelFailed, levelend::kDelaySliderCountdownEnded,
+                            levelend::Requester::SliderCountdownEnded);
 }
 
 } // namespace dt
