@@ -64,6 +64,7 @@
 #include "game/vehicles/carhit.h"
 #include "platform/Cameras.h"
 #include "platform/ChaseCameras.h"
+#include "platform/KeepInView.h"
 #include "platform/FlightModel.h"
 #include "platform/FollowTarget.h"
 #include "platform/Hovercraft.h"
@@ -184,6 +185,7 @@ void registerGameComponents(Registry& r)
     addScript<FollowTarget>(r);
     addScript<ChaseCamera>(r);
     addScript<SmoothFollow>(r);
+    addScript<KeepInView>(r);
     addScript<TrafficDriver>(r);
     addScript<VehicleController>(r);
     addScript<FlightModel>(r);
