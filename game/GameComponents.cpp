@@ -64,10 +64,10 @@
 #include "game/vehicles/carhit.h"
 #include "platform/Cameras.h"
 #include "platform/ChaseCameras.h"
-#include "platform/KeepInView.h"
 #include "platform/FlightModel.h"
 #include "platform/FollowTarget.h"
 #include "platform/Hovercraft.h"
+#include "platform/KeepInView.h"
 #include "game/ui/SettingsPanel.h"
 #include "platform/BackKey.h"
 #include "platform/Joystick.h"
@@ -77,6 +77,7 @@
 #include "platform/TrafficDriver.h"
 #include "platform/UITween.h"
 #include "platform/VehicleController.h"
+#include "platform/VehicleReadout.h"
 
 namespace dt {
 
@@ -190,6 +191,7 @@ void registerGameComponents(Registry& r)
     addScript<VehicleController>(r);
     addScript<FlightModel>(r);
     addScript<Hovercraft>(r);
+    addScript<VehicleReadout>(r);
     addScript<PathWalker>(r);
     addScript<Ragdoll>(r);
     addScript<PanelTween>(r);
