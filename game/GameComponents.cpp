@@ -74,6 +74,7 @@
 #include "platform/PanelTween.h"
 #include "platform/PathWalker.h"
 #include "platform/Ragdoll.h"
+#include "platform/SpritePictures.h"
 #include "platform/TrafficDriver.h"
 #include "platform/UITween.h"
 #include "platform/VehicleController.h"
@@ -195,6 +196,7 @@ void registerGameComponents(Registry& r)
     addScript<PathWalker>(r);
     addScript<Ragdoll>(r);
     addScript<PanelTween>(r);
+    addScript<SpritePictures>(r);
     addScript<Joystick>(r);
     addScript<BackKey>(r);
     addScript<SettingsPanel>(r);
