@@ -222,6 +222,9 @@ constexpr const char* kClearScene = R"({ "scene": "Clear view",
                                       "components": [ { "type": "KeepInView", "pivot": "pivot" } ] } ] } ] },
     { "id": "wall", "active": false, "position": [0, 2, -3],
       "components": [ { "type": "BoxCollider", "size": [20, 4, 0.4] } ] },
+    { "id": "thug", "active": false, "position": [0, 0, -3.5],
+      "components": [ { "type": "Body", "kinematic": true },
+                      { "type": "CapsuleCollider", "center": [0, 0.9, 0], "height": 1.8, "radius": 0.3 } ] },
     { "id": "zone", "position": [0, 2, -2], "components": [ { "type": "BoxCollider", "isTrigger": true, "size": [20, 4, 0.4] } ] },
     { "id": "car", "position": [40, 0.7, 0],
       "components": [ { "type": "Body", "kinematic": true }, { "type": "BoxCollider", "size": [2, 1.4, 4.5] } ] },
@@ -251,31 +254,38 @@ struct ClearRig {
     void settle(int frames = 3) { app.runFrames(frames); }
 };
 
-TEST(KeepInView, AWallBetweenTargetAndCameraPullsItInFrontLookingTheSameWay)
+TEST(KeepInView, AWallOrSomeoneBetweenTargetAndCameraPullsItInFrontLookingTheSameWay)
 {
-    ClearRig rig;
-    const Vec3 look(0, 1, 0);
-    const Vec3 free = look + Vec3(0, 2, -6) - Vec3(0, 1, 0);   // the follow camera's own place
-    // The trigger volume on the way is no wall.
-    EXPECT_LT(gap(rig.pos("cam"), free), 1e-4f);
-    const Vec3 view = rig.forward("cam");
+    // What stands in the way, and the nearest face of it to the hero.
+    const struct {
+        const char* id;
+        float face;
+    } obstacles[] = {{"wall", -3.0f + 0.2f}, {"thug", -3.5f + 0.3f}};
+    for (const auto& o : obstacles) {
+        ClearRig rig;
+        const Vec3 look(0, 1, 0);
+        const Vec3 free(0, 2, -6);   // the follow camera's own place
+        // The trigger volume on the way is no obstacle.
+        EXPECT_LT(gap(rig.pos("cam"), free), 1e-4f);
+        const Vec3 view = rig.forward("cam");
 
-    rig.obj("wall").setActive(true);
-    rig.settle();
-    const Vec3 in = rig.pos("cam");
-    EXPECT_GT(in.z, -3.0f + 0.2f);   // on the hero's side of the wall
-    EXPECT_LT(in.z, -1.0f);          // yet not on top of the hero
-    EXPECT_LT(glm::length(glm::cross(glm::normalize(in - look), glm::normalize(free - look))), 1e-3f);   // on the line of sight
-    EXPECT_LT(gap(rig.forward("cam"), view), 1e-6f);   // looking the same way as it would
+        rig.obj(o.id).setActive(true);
+        rig.settle();
+        const Vec3 in = rig.pos("cam");
+        EXPECT_GT(in.z, o.face) << o.id;   // on the hero's side of it
+        EXPECT_LT(in.z, -1.0f) << o.id;    // yet not on top of the hero
+        EXPECT_LT(glm::length(glm::cross(glm::normalize(in - look), glm::normalize(free - look))), 1e-3f) << o.id;
+        EXPECT_LT(gap(rig.forward("cam"), view), 1e-6f) << o.id;   // looking the same way as it would
 
-    // Once the wall is gone it eases back out, never past its own place.
-    rig.obj("wall").setActive(false);
-    rig.settle(1);
-    const float out1 = gap(rig.pos("cam"), look);
-    EXPECT_GT(out1, gap(in, look));
-    EXPECT_LT(out1, gap(free, look) - 0.1f);
-    rig.app.runFrames(600);
-    EXPECT_LT(gap(rig.pos("cam"), free), 1e-5f);
+        // Once it is gone the camera eases back out, never past its own place.
+        rig.obj(o.id).setActive(false);
+        rig.settle(1);
+        const float out1 = gap(rig.pos("cam"), look);
+        EXPECT_GT(out1, gap(in, look)) << o.id;
+        EXPECT_LT(out1, gap(free, look) - 0.1f) << o.id;
+        rig.app.runFrames(600);
+        EXPECT_LT(gap(rig.pos("cam"), free), 1e-5f) << o.id;
+    }
 }
 
 TEST(KeepInView, ACameraRidingOnItsParentIsKeptOnItsLineFromThePivot)
