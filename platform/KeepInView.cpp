@@ -16,6 +16,8 @@ namespace {
 
 // A gap kept between the swept sphere and what it met, so the near plane does not touch it.
 constexpr float kSkin = 0.05f;
+// How many people in a row the view may look past.
+constexpr int kMostSeenPast = 4;
 
 // The body the target moves with, if any.
 Body* bodyOf(const GameObject& target) { return target.getComponentInParent<Body>(); }
@@ -83,19 +85,24 @@ void KeepInView::describe(TypeBuilder<KeepInView>& t)
     t.summary("Keeps a follow camera's line of sight clear: a sphere of radius swept from the point it looks at to "
               "where it wants to be pulls it in front of the first solid collider (triggers and the target's own "
               "colliders passed over), at once, easing back out at returnSpeed per second; never inside the "
-              "target's body, never less than waterClearance above the top of a volume tagged waterTag. The "
+              "target's body, never less than waterClearance above the top of a volume tagged waterTag. It looks "
+              "past colliders of objects tagged one of passTags, and past a body nearer than minDistance to the "
+              "point it looks at (a person at the hero's back). The "
               "follow, chase and car cameras on its object use it; a camera riding on its parent names a pivot "
               "and is kept clear of it.");
     t.field("radius", &KeepInView::radius);
     t.field("returnSpeed", &KeepInView::returnSpeed);
     t.field("waterClearance", &KeepInView::waterClearance);
     t.field("waterTag", &KeepInView::waterTag);
+    t.field("passTags", &KeepInView::passTags);
+    t.field("minDistance", &KeepInView::minDistance);
     t.field("pivot", &KeepInView::pivot);
     t.validate([](const KeepInView& k) {
         std::vector<std::pair<std::string, std::string>> out;
         if (!std::isfinite(k.radius) || k.radius <= 0) out.emplace_back("radius", "must be more than 0 metres");
         if (!std::isfinite(k.returnSpeed)) out.emplace_back("returnSpeed", "must be a number");
         if (!std::isfinite(k.waterClearance)) out.emplace_back("waterClearance", "must be a number");
+        if (!std::isfinite(k.minDistance) || k.minDistance < 0) out.emplace_back("minDistance", "must be 0 or more metres");
         return out;
     });
 }
@@ -116,6 +123,33 @@ float KeepInView::waterTop(const Vec3& p) const
     return top;
 }
 
+bool KeepInView::seenPast(const RaycastHit& hit, float distance) const
+{
+    for (const GameObject* o : {hit.gameObject, hit.body ? &hit.body->gameObject() : nullptr})
+        if (o && std::find(passTags.begin(), passTags.end(), o->tag()) != passTags.end()) return true;
+    return hit.body && distance < minDistance;
+}
+
+float KeepInView::clearDistance(const Vec3& look, const Vec3& dir, float full, const GameObject* target) const
+{
+    PhysicsWorld* world = PhysicsWorld::of(app());
+    if (!world) return full;
+    CastFilter filter;
+    filter.ignoreTriggers = true;
+    filter.ignoreObject = target;
+    filter.ignoreBody = target ? bodyOf(*target) : nullptr;
+    float from = 0.0f;
+    for (int pass = 0; pass < kMostSeenPast + 1 && from < full; ++pass) {
+        RaycastHit hit;
+        if (!world->sphereCast(look + dir * from, radius, dir, full - from, hit, filter)) return full;
+        const float at = from + hit.distance;
+        if (!seenPast(hit, at)) return std::max(0.0f, at - kSkin);
+        // Go on from inside it: a cast passes over what its sphere starts in.
+        from = at + radius;
+    }
+    return full;
+}
+
 Vec3 KeepInView::place(Vec3& look, const Vec3& wanted, const GameObject* target, bool& turned)
 {
     turned = false;
@@ -124,15 +158,7 @@ Vec3 KeepInView::place(Vec3& look, const Vec3& wanted, const GameObject* target,
     Vec3 at = wanted;
     if (full > 1e-4f) {
         const Vec3 dir = line / full;
-        float clear = full;
-        if (PhysicsWorld* world = PhysicsWorld::of(app())) {
-            CastFilter filter;
-            filter.ignoreTriggers = true;
-            filter.ignoreObject = target;
-            filter.ignoreBody = target ? bodyOf(*target) : nullptr;
-            RaycastHit hit;
-            if (world->sphereCast(look, radius, dir, full, hit, filter)) clear = std::max(0.0f, hit.distance - kSkin);
-        }
+        const float clear = clearDistance(look, dir, full, target);
         // In at once, out gently.
         const float back = pulledIn_ * (1.0f - closing(returnSpeed, app().time().deltaTime()));
         pulledIn_ = std::max(full - clear, back < 1e-3f ? 0.0f : back);

@@ -3,9 +3,11 @@
 #include "engine/Component.h"
 #include "engine/Math.h"
 #include "engine/Ref.h"
+#include "engine/physics/PhysicsWorld.h"
 
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace dt {
 
@@ -14,7 +16,10 @@ namespace dt {
 // solid thing in between (a wall, another character), passing over trigger volumes and the target's
 // own colliders. It comes in at once and goes back out at `returnSpeed` per second, so that a
 // passer-by does not make it pump. It never stops inside the target's own body (a car's, a plane's)
-// and never below the top of a volume tagged `waterTag`.
+// and never below the top of a volume tagged `waterTag`. It looks past the colliders of objects
+// with one of `passTags` (the hero's own team at his heels) and past any body nearer than
+// `minDistance` to the point it looks at, since coming in front of those would fill the view with
+// the hero's back.
 //
 // The follow cameras on the same object (follow, chase and car camera) ask it where to put
 // themselves; each keeps its own unobstructed place for its easing and looks from there, so the
@@ -30,6 +35,8 @@ public:
     float returnSpeed = 3.0f;   // per second; 0 or less: at once
     float waterClearance = 0.5f;   // metres above the water's top
     std::string waterTag = "Water";
+    std::vector<std::string> passTags;
+    float minDistance = 1.5f;   // metres
     Ref<GameObject> pivot;      // only for a camera that rides on its parent
 
     // Where the camera goes, looking at `look` from `wanted`, with `target` the object it keeps
@@ -43,6 +50,10 @@ public:
     void lateUpdate() override;
 
 private:
+    // How far from `look` along `dir` (at most `full`) the view is clear.
+    float clearDistance(const Vec3& look, const Vec3& dir, float full, const GameObject* target) const;
+    // Whether the view looks past what the cast met `distance` from the point it looks at.
+    bool seenPast(const RaycastHit& hit, float distance) const;
     // The highest top of the water volumes over or under the point, or -infinity.
     float waterTop(const Vec3& p) const;
 

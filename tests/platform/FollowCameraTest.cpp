@@ -225,6 +225,12 @@ constexpr const char* kClearScene = R"({ "scene": "Clear view",
     { "id": "thug", "active": false, "position": [0, 0, -3.5],
       "components": [ { "type": "Body", "kinematic": true },
                       { "type": "CapsuleCollider", "center": [0, 0.9, 0], "height": 1.8, "radius": 0.3 } ] },
+    { "id": "mate", "tag": "OtherPlayer", "active": false, "position": [0, 0, -3.5],
+      "components": [ { "type": "Body", "kinematic": true },
+                      { "type": "CapsuleCollider", "center": [0, 0.9, 0], "height": 1.8, "radius": 0.3 } ] },
+    { "id": "close", "active": false, "position": [0, 0, -0.9],
+      "components": [ { "type": "Body", "kinematic": true },
+                      { "type": "CapsuleCollider", "center": [0, 0.9, 0], "height": 1.8, "radius": 0.3 } ] },
     { "id": "zone", "position": [0, 2, -2], "components": [ { "type": "BoxCollider", "isTrigger": true, "size": [20, 4, 0.4] } ] },
     { "id": "car", "position": [40, 0.7, 0],
       "components": [ { "type": "Body", "kinematic": true }, { "type": "BoxCollider", "size": [2, 1.4, 4.5] } ] },
@@ -233,7 +239,7 @@ constexpr const char* kClearScene = R"({ "scene": "Clear view",
     { "id": "sea", "tag": "Water", "position": [0, -5, 100],
       "components": [ { "type": "BoxCollider", "isTrigger": true, "size": [100, 10, 100] } ] },
     { "id": "cam", "components": [ { "type": "FollowCamera", "target": "hero", "offset": [0, 2, -6], "followSpeed": 0 },
-                                   { "type": "KeepInView", "returnSpeed": 2 } ] },
+                                   { "type": "KeepInView", "returnSpeed": 2, "passTags": ["OtherPlayer"] } ] },
     { "id": "chase", "components": [ { "type": "ChaseCamera", "target": "car", "distance": 8, "height": 1 },
                                      { "type": "KeepInView" } ] } ] })";
 
@@ -286,6 +292,26 @@ TEST(KeepInView, AWallOrSomeoneBetweenTargetAndCameraPullsItInFrontLookingTheSam
         rig.app.runFrames(600);
         EXPECT_LT(gap(rig.pos("cam"), free), 1e-5f) << o.id;
     }
+}
+
+TEST(KeepInView, LooksPastTheHerosTeamAndAnyoneAtHisBack)
+{
+    // A team mate (a pass tag) where a thug would pull the camera in, and someone closer to the
+    // hero than minDistance, whom the view could only come in front of inside the hero's head.
+    for (const char* id : {"mate", "close"}) {
+        ClearRig rig;
+        rig.obj(id).setActive(true);
+        rig.settle();
+        EXPECT_LT(gap(rig.pos("cam"), Vec3(0, 2, -6)), 1e-4f) << id;
+    }
+    // Past a team mate a wall still counts: the camera comes in to the wall, not to him.
+    ClearRig rig;
+    rig.obj("mate").setActive(true);
+    rig.obj("mate").transform().setPosition(Vec3(0, 0, -2));
+    rig.obj("wall").setActive(true);
+    rig.settle();
+    EXPECT_GT(rig.pos("cam").z, -3.0f + 0.2f);
+    EXPECT_LT(rig.pos("cam").z, -2.0f - 0.3f);
 }
 
 TEST(KeepInView, ACameraRidingOnItsParentIsKeptOnItsLineFromThePivot)
