@@ -71,13 +71,16 @@
 #include "platform/FlightModel.h"
 #include "platform/FollowTarget.h"
 #include "platform/Hovercraft.h"
+#include "platform/KeepInView.h"
 #include "platform/Joystick.h"
 #include "platform/PanelTween.h"
 #include "platform/PathWalker.h"
 #include "platform/Ragdoll.h"
+#include "platform/SpritePictures.h"
 #include "platform/TrafficDriver.h"
 #include "platform/UITween.h"
 #include "platform/VehicleController.h"
+#include "platform/VehicleReadout.h"
 
 namespace dt {
 
@@ -188,13 +191,16 @@ void registerGameComponents(Registry& r)
     addScript<FollowTarget>(r);
     addScript<ChaseCamera>(r);
     addScript<SmoothFollow>(r);
+    addScript<KeepInView>(r);
     addScript<TrafficDriver>(r);
     addScript<VehicleController>(r);
     addScript<FlightModel>(r);
     addScript<Hovercraft>(r);
+    addScript<VehicleReadout>(r);
     addScript<PathWalker>(r);
     addScript<Ragdoll>(r);
     addScript<PanelTween>(r);
+    addScript<SpritePictures>(r);
     addScript<Joystick>(r);
     addScript<BackKey>(r);
     addScript<SettingsPanel>(r);

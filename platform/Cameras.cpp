@@ -2,6 +2,8 @@
 
 #include "engine/App.h"
 #include "engine/GameObject.h"
+#include "platform/KeepInView.h"
+#include "platform/Smoothing.h"
 
 #include <cmath>
 #include <optional>
@@ -26,8 +28,10 @@ void CarCamera::lateUpdate()
     back.y = 0;
     const float len = glm::length(back);
     back = len > 0 ? back / len : Vec3(0, 0, 1);
-    transform().setPosition(at - back * distance + Vec3(0, height, 0));
+    const Vec3 place = at - back * distance + Vec3(0, height, 0);
+    transform().setPosition(place);
     transform().lookAt(at);
+    placeInView(*this, at, place, t);
 }
 
 void FollowCamera::describe(TypeBuilder<FollowCamera>& t)
@@ -47,13 +51,6 @@ void FollowCamera::describe(TypeBuilder<FollowCamera>& t)
 
 namespace {
 
-// The share of a gap closed over dt at `rate` per second; a rate of 0 or less closes it at once.
-float closing(float rate, float dt)
-{
-    if (rate <= 0) return 1.0f;
-    return 1.0f - std::exp(-rate * dt);
-}
-
 // Yaw in degrees of a forward vector, or nothing when it points straight up or down.
 std::optional<float> headingOf(const Transform& t)
 {
@@ -62,18 +59,17 @@ std::optional<float> headingOf(const Transform& t)
     return glm::degrees(std::atan2(f.x, f.z));
 }
 
-// The turn from `from` to `to` the short way round, in (-180, 180].
-float shortestTurn(float from, float to)
-{
-    float d = std::fmod(to - from, 360.0f);
-    if (d > 180.0f) d -= 360.0f;
-    if (d <= -180.0f) d += 360.0f;
-    return d;
-}
-
 } // namespace
 
 void FollowCamera::onEnable() { snap_ = true; }
+
+// Where the camera itself is, for easing: its unobstructed place, unless something else moved it
+// since it was last put in view.
+Vec3 FollowCamera::easedFrom() const
+{
+    const Vec3 here = transform().position();
+    return placed_ && here == shown_ ? free_ : here;
+}
 
 Vec3 FollowCamera::restingPosition() const
 {
@@ -101,16 +97,22 @@ void FollowCamera::lateUpdate()
     }
     const Vec3 place = restingPosition();
     Vec3 pos = place;
-    if (!snap_) {
-        const Vec3 from = transform().position();
+    if (snap_) snapInView(*this);
+    else {
+        const Vec3 from = easedFrom();
         pos = from + (place - from) * closing(followSpeed, dt);
         const Vec3 lag = pos - place;
         const float lagLength = glm::length(lag);
         if (maxLag > 0 && lagLength > maxLag) pos = place + lag * (maxLag / lagLength);
     }
     snap_ = false;
+    const Vec3 look = t->transform().position() + Vec3(0, lookHeight, 0);
     transform().setPosition(pos);
-    transform().lookAt(t->transform().position() + Vec3(0, lookHeight, 0));
+    transform().lookAt(look);
+    placeInView(*this, look, pos, t);
+    free_ = pos;
+    shown_ = transform().position();
+    placed_ = true;
 }
 
 } // namespace dt

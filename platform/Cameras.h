@@ -7,7 +7,7 @@
 namespace dt {
 
 // The vehicle package's car camera: while enabled it sits behind and above its target and looks
-// at it.
+// at it (pulled in front of walls by a KeepInView on the same object).
 class CarCamera : public Component {
 public:
     static constexpr std::string_view kTypeName = "CarCamera";
@@ -25,7 +25,8 @@ public:
 // target's heading when `turnWithTarget` is on. The gap to its place shrinks exponentially at
 // `followSpeed` per second (after t seconds e^(-followSpeed t) of it is left, at any frame rate;
 // 0 or less: rigid), never exceeds `maxLag` metres (0 or less: no limit), and closes at once when
-// the camera is enabled or given another object, so a switch never sweeps across the level.
+// the camera is enabled or given another object, so a switch never sweeps across the level. A
+// KeepInView on the same object keeps walls and people out of the line of sight.
 class FollowCamera : public Component {
 public:
     static constexpr std::string_view kTypeName = "FollowCamera";
@@ -46,10 +47,15 @@ public:
 private:
     // Where the camera would sit with no lag, for the current heading.
     Vec3 restingPosition() const;
+    Vec3 easedFrom() const;
 
     Ref<GameObject> followed_;
     float heading_ = 0.0f;   // degrees of yaw, when turnWithTarget
     bool snap_ = true;
+    // Its own place before a KeepInView pulled it in, and where it was shown.
+    Vec3 free_{0.0f};
+    Vec3 shown_{0.0f};
+    bool placed_ = false;
 };
 
 } // namespace dt

@@ -2,50 +2,53 @@
 
 #include "engine/App.h"
 #include "engine/GameObject.h"
+#include "platform/KeepInView.h"
+#include "platform/Smoothing.h"
 
 #include <cmath>
 
 namespace dt {
 
-namespace {
-
-// The share of a gap closed over dt at `rate` per second; a rate of 0 or less closes it at once.
-float closing(float rate, float dt)
-{
-    if (rate <= 0) return 1.0f;
-    return 1.0f - std::exp(-rate * dt);
-}
-
-// The shorter way from one heading to another, in degrees.
-float headingGap(float from, float to)
-{
-    float d = std::fmod(to - from, 360.0f);
-    if (d > 180.0f) d -= 360.0f;
-    if (d < -180.0f) d += 360.0f;
-    return d;
-}
-
-} // namespace
-
 void ChaseCamera::describe(TypeBuilder<ChaseCamera>& t)
 {
     t.summary("The chase camera of the space-scene package: while enabled, closes followSpeed of the gap per "
-              "second to distance behind and height above its target, along the target's axes, looking at it.");
+              "second to distance behind and height above its target, along the target's axes, looking at it; "
+              "it jumps to its place when enabled or given another target.");
     t.field("target", &ChaseCamera::target);
     t.field("distance", &ChaseCamera::distance);
     t.field("height", &ChaseCamera::height);
     t.field("followSpeed", &ChaseCamera::followSpeed);
 }
 
+void ChaseCamera::onEnable() { snap_ = true; }
+
 void ChaseCamera::lateUpdate()
 {
     GameObject* t = target.get();
     if (!t) return;
+    if (followed_.get() != t) {
+        followed_ = t;
+        snap_ = true;
+    }
     const Transform& tt = t->transform();
     const Vec3 wanted = tt.position() - tt.forward() * distance + tt.up() * height;
-    const Vec3 here = transform().position();
-    transform().setPosition(here + (wanted - here) * closing(followSpeed, app().time().deltaTime()));
-    if (glm::length(tt.position() - transform().position()) > 1e-4f) transform().lookAt(tt.position());
+    Vec3 pos = wanted;
+    if (snap_) snapInView(*this);
+    else {
+        // Eased from its own unobstructed place, unless something else moved it since.
+        const Vec3 shownNow = transform().position();
+        const Vec3 here = placed_ && shownNow == shown_ ? free_ : shownNow;
+        pos = here + (wanted - here) * closing(followSpeed, app().time().deltaTime());
+    }
+    snap_ = false;
+    transform().setPosition(pos);
+    if (glm::length(tt.position() - pos) > 1e-4f) {
+        transform().lookAt(tt.position());
+        placeInView(*this, tt.position(), pos, t);
+    }
+    free_ = pos;
+    shown_ = transform().position();
+    placed_ = true;
 }
 
 void SmoothFollow::describe(TypeBuilder<SmoothFollow>& t)
@@ -70,7 +73,7 @@ void SmoothFollow::lateUpdate()
     const float wantedHeight = tt.position().y + height;
     float yaw = transform().eulerAngles().y;
     float y = transform().position().y;
-    yaw += headingGap(yaw, wantedYaw) * closing(rotationDamping, dt);
+    yaw += shortestTurn(yaw, wantedYaw) * closing(rotationDamping, dt);
     y += (wantedHeight - y) * closing(heightDamping, dt);
     const float rad = glm::radians(yaw);
     Vec3 at = tt.position() - Vec3(std::sin(rad), 0.0f, std::cos(rad)) * distance;

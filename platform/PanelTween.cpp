@@ -3,6 +3,7 @@
 #include "engine/App.h"
 #include "engine/GameObject.h"
 #include "engine/Time.h"
+#include "engine/UI.h"
 #include "platform/UITween.h"
 
 #include <cmath>
@@ -13,10 +14,12 @@ void PanelTween::describe(TypeBuilder<PanelTween>& t)
 {
     t.summary("The UI tween package's open/close animation: Toggle scales the panel to open (its scene scale) or "
               "closed (0) over duration seconds, on real time unless scaledTime is set; toggled halfway it turns "
-              "back from where it is.");
+              "back from where it is. With fade it fades the alpha of the Image on its object instead (0 closed, its "
+              "scene alpha open), for a fade to and from black.");
     t.field("duration", &PanelTween::duration);
     t.field("isOpen", &PanelTween::isOpen);
     t.field("scaledTime", &PanelTween::scaledTime);
+    t.field("fade", &PanelTween::fade);
     t.field("toggles", &PanelTween::toggles);
     t.property("openness", &PanelTween::openness);
     t.op("Toggle", &PanelTween::Toggle);
@@ -39,6 +42,7 @@ void PanelTween::awake()
     // A panel that starts closed is not seen shrinking.
     openScale_ = transform().localScale;
     if (openScale_ == Vec3(0.0f)) openScale_ = Vec3(1.0f);
+    if (const Image* image = gameObject().getComponent<Image>()) openAlpha_ = image->color.a;
     progress_ = isOpen ? 1.0 : 0.0;
     show();
 }
@@ -56,7 +60,14 @@ void PanelTween::update()
     show();
 }
 
-void PanelTween::show() { transform().localScale = openScale_ * static_cast<float>(progress_); }
+void PanelTween::show()
+{
+    if (!fade) {
+        transform().localScale = openScale_ * static_cast<float>(progress_);
+        return;
+    }
+    if (Image* image = gameObject().getComponent<Image>()) image->color.a = openAlpha_ * static_cast<float>(progress_);
+}
 
 void DelayedOpen::describe(TypeBuilder<DelayedOpen>& t)
 {

@@ -11,6 +11,8 @@ namespace dt {
 // The UI tween package's open/close animation of a panel: Toggle scales the panel from closed (0)
 // to open (its own scale in the scene) or back over `duration` seconds of real time, since panels
 // open while the game is paused. Toggled halfway, it turns back from where it is, at the same pace.
+// With `fade` it leaves the scale alone and fades the alpha of the Image on its object between 0
+// and the alpha the scene gives it: a fade to and from black is a full-screen black image.
 class PanelTween : public Component {
 public:
     static constexpr std::string_view kTypeName = "PanelTween";
@@ -19,6 +21,7 @@ public:
     float duration = 0.3f;
     bool isOpen = true;
     bool scaledTime = false;   // run on scaled time instead
+    bool fade = false;         // fade the Image's alpha instead of scaling
     int toggles = 0;           // how often it was toggled
 
     void Toggle();
@@ -36,6 +39,7 @@ private:
 
     double progress_ = 1;
     Vec3 openScale_{1.0f};
+    float openAlpha_ = 1.0f;
 };
 
 // The UI tween package's delayed-open component: its routine "PlayTween" waits `delay` seconds

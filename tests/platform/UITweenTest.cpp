@@ -2,6 +2,7 @@
 #include "engine/EngineComponents.h"
 #include "engine/GameObject.h"
 #include "engine/SceneLoader.h"
+#include "engine/UI.h"
 #include "game/GameComponents.h"
 #include "platform/PanelTween.h"
 #include "platform/UITween.h"
@@ -215,6 +216,40 @@ TEST(DelayedOpen, TogglesItsPanelAfterItsDelayAtStartAndOnEveryPlayTween)
     EXPECT_TRUE(s.obj("b")->getComponent<DelayedOpen>()->startRoutine("PlayTween"));
     s.app.frame();   // no delay: the next due routines
     EXPECT_EQ(panel->toggles, 2);
+}
+
+} // namespace
+} // namespace dt
+
+namespace dt {
+namespace {
+
+TEST(PanelTween, AFadeDrivesTheImagesAlphaOverRealTimeAndLeavesTheScale)
+{
+    Stage s;
+    ASSERT_TRUE(s.load(R"({ "id": "fade", "name": "Fade", "components": [
+          { "type": "Image", "color": [0, 0, 0, 0.8] },
+          { "type": "PanelTween", "duration": 1.5, "fade": true } ] })")
+                    .empty());
+    GameObject& fade = *s.obj("fade");
+    auto& tween = *fade.getComponent<PanelTween>();
+    const Image& image = *fade.getComponent<Image>();
+    s.app.frame();
+    EXPECT_FLOAT_EQ(image.color.a, 0.8f);   // open: the scene's own alpha
+    s.app.time().setTimeScale(0);           // a paused start panel does not hold a fade up
+    tween.Toggle();
+    // Seconds after the toggle, and the alpha then: 0.8 fading to 0 over 1.5 s, then held.
+    const struct { int frames; float alpha; } closing[] = {{0, 0.8f}, {45, 0.4f}, {45, 0.0f}, {30, 0.0f}};
+    for (const auto& step : closing) {
+        s.app.runFrames(step.frames);
+        EXPECT_NEAR(image.color.a, step.alpha, 1e-4f) << step.frames;
+        EXPECT_EQ(fade.transform().localScale, Vec3(1.0f));
+    }
+    tween.Toggle();   // and back up to black
+    s.app.runFrames(30);
+    EXPECT_NEAR(image.color.a, 0.8f / 3, 1e-4f);
+    s.app.runFrames(60);
+    EXPECT_FLOAT_EQ(image.color.a, 0.8f);
 }
 
 } // namespace

@@ -130,6 +130,44 @@ TEST_F(Shot, TheMinimapShowsWhatItsCameraSeesWhereTheGameDrawsIt)
     EXPECT_EQ(outside, 0);
 }
 
+TEST_F(Shot, ALevelStartsWithItsHeroInTheMiddleOfThePictureNotAWallOrABlackScreen)
+{
+#if defined(__SANITIZE_ADDRESS__)
+    GTEST_SKIP() << "pictures of whole levels belong to the release suite";
+#endif
+    // Level 5's camera would sit inside the building behind the player as it starts; level 9 fades
+    // in from black in its first 1.5 s.
+    const struct {
+        const char* level;
+        const char* at;
+    } starts[] = {{"level5", "0.7"}, {"level9", "2"}};
+    for (const auto& [level, at] : starts) {
+        const fs::path file = dir / (std::string(level) + ".png");
+        std::string out;
+        ASSERT_EQ(run(std::string("shot --script scenes/playthroughs/") + level + "_win.play --at " + at + " --size 320x180 --out " +
+                          file.string(),
+                      &out),
+                  0)
+            << out;
+        Png p;
+        int n = 0;
+        unsigned char* data = stbi_load(file.c_str(), &p.w, &p.h, &n, 4);
+        ASSERT_NE(data, nullptr) << file;
+        p.px.assign(data, data + static_cast<std::size_t>(p.w) * p.h * 4);
+        stbi_image_free(data);
+        // The hero is the blue figure; the middle of the picture is where a follow camera keeps him.
+        int hero = 0, black = 0;
+        for (int y = p.h / 5; y < p.h * 9 / 10; ++y)
+            for (int x = p.w * 3 / 10; x < p.w * 7 / 10; ++x) {
+                const unsigned char* c = p.at(x, y);
+                if (c[2] > 110 && c[2] > c[0] + 60 && c[2] > c[1] + 30) ++hero;
+                if (c[0] < 8 && c[1] < 8 && c[2] < 8) ++black;
+            }
+        EXPECT_GT(hero, 300) << level;
+        EXPECT_LT(black, 100) << level;
+    }
+}
+
 TEST_F(Shot, TheSameSceneAndMomentGiveTheSamePicture)
 {
     const Png a = shot("scenes/extras/demo.json", "a.png");
