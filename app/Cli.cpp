@@ -24,6 +24,7 @@ constexpr const char* kUsage =
     "usage: downtown play [--build FILE] [--scene N|FILE] [--script FILE] [--seconds S] [--fps N]\n"
     "                     [--seed N] [--prefs FILE | --fresh] [--trace] [--screen WxH]\n"
     "                     [--window] [--record FILE] [--debug-draw] [--summary] [--log FILE]\n"
+    "                     [--watch]\n"
     "       downtown shot [--build FILE] [--scene N|FILE] [--script FILE] --at T --out FILE.png\n"
     "                     [--size WxH] [--seed N] [--prefs FILE] [--debug-draw]\n"
     "       downtown record [--build FILE] [--scene N|FILE] [--script FILE] --seconds S --out FILE.wav\n"
@@ -57,6 +58,8 @@ constexpr const char* kHelp =
     "                    failed checks), then the totals; the game's own lines are left out (see\n"
     "                    --log); on a terminal, the level being played on one updating line meanwhile\n"
     "  --log FILE        write the game's lines (or the --trace records) to FILE\n"
+    "  --watch           reload the scene when its file or a prefab file it uses changes; a file\n"
+    "                    that does not load is reported and the last good scene plays on\n"
     "shot        plays headless to a moment and writes a picture of that frame (no display needed);\n"
     "            settings stay in memory unless --prefs names a file\n"
     "  --at T            the moment, in seconds\n"
@@ -115,6 +118,8 @@ std::vector<LoadProblem> checkFile(const std::string& file, const std::string& b
     if (ext == ".play") {
         PlayOptions options;
         options.script = file;
+        // A script is checked for the run it is meant for: one that rewrites files watches them.
+        options.watch = true;
         options.buildList = buildList;
         options.buildListGiven = buildListGiven;
         planRun(options, registry, problems);
@@ -220,6 +225,7 @@ int runCli(const std::vector<std::string>& args, std::ostream& out, std::ostream
     playCmd->add_flag("--summary", po.summary);
     auto* logOpt = playCmd->add_option("--log", po.logFile);
     auto* recordOpt = playCmd->add_option("--record", po.recordFile);
+    playCmd->add_flag("--watch", po.watch);
 
     ShotOptions so;
     std::string shotAt, shotSize, shotSeed, shotPrefs;
@@ -267,6 +273,7 @@ int runCli(const std::vector<std::string>& args, std::ostream& out, std::ostream
                 if (!po.window) throw UsageError{"--record writes what a person plays in the window: use it with --window"};
                 if (!po.script.empty()) throw UsageError{"--record records a person's inputs, not a script's: leave out --script"};
                 if (!prefs.empty() || prefsOpt->count() > 0) throw UsageError{"--record plays from a fresh install, so that its replay starts the same: leave out --prefs"};
+                if (po.watch) throw UsageError{"--record writes a script that replays the run, and a replay cannot change the scene's files again: leave out --watch"};
                 // A replay must start from the same settings as the recording.
                 po.fresh = true;
             }

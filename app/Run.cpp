@@ -5,6 +5,7 @@
 #include "app/InputRecorder.h"
 #include "app/RenderModule.h"
 #include "app/RunSummary.h"
+#include "app/SceneWatcher.h"
 #include "platform/Gestures.h"
 #include "platform/GuiCanvas.h"
 #include "app/Words.h"
@@ -111,6 +112,7 @@ RunPlan planRun(const PlayOptions& options, const std::shared_ptr<const Registry
         for (const auto& f : plan.buildList) catalog.addSceneFile(f);
         if (!plan.startFile.empty()) catalog.addSceneFile(plan.startFile);
         ScriptChecker checker(registry, catalog, plan.script.file, scriptProblems);
+        checker.setWatching(options.watch);
         checkActions(plan.script, checker);
     }
     std::stable_sort(scriptProblems.begin(), scriptProblems.end(),
@@ -340,7 +342,10 @@ int play(const PlayOptions& options, std::ostream& out, std::ostream& err)
         game.trace().setObserver([&summary](const OrderedJson& r) { summary->observe(r); });
         summary->begin(game);
     }
+    std::optional<SceneWatcher> watcher;
+    if (options.watch) watcher.emplace(game);
     auto step = [&] {
+        if (watcher) watcher->poll();
         game.frame();
         if (summary) summary->frame(game);
     };

@@ -38,6 +38,7 @@ struct PlayOptions {
     std::string logFile;      // "--log": where the game's output goes; "" for the standard output, or
                               // nowhere with --summary
     bool progress = false;    // the level being played on one updating line (a terminal)
+    bool watch = false;       // "--watch": reload the scene when its files change
 };
 
 // `downtown shot`'s options: a run played headless to a moment, then a picture of that frame.
