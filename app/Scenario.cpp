@@ -489,23 +489,6 @@ std::string actionNames()
     return s;
 }
 
-// A field context for `set` while running: ids, templates and assets of the scene loaded now.
-class LiveContext : public CollectingContext {
-public:
-    explicit LiveContext(App& app) : app_(app) {}
-    GameObject* findObject(std::string_view id) override
-    {
-        GameObject* o = app_.findById(id);
-        return o && !o->isDestroyed() ? o : nullptr;
-    }
-    TemplateRef findTemplate(std::string_view id) override { return app_.scene() ? app_.scene()->findTemplate(id) : nullptr; }
-    ClipRef findClip(std::string_view name) override { return app_.scene() ? app_.scene()->findClip(name) : nullptr; }
-    SpriteRef findSprite(std::string_view name) override { return app_.scene() ? app_.scene()->findSprite(name) : nullptr; }
-    const Registry& registry() override { return app_.registry(); }
-
-private:
-    App& app_;
-};
 
 } // namespace
 
@@ -649,7 +632,7 @@ bool ScriptChecker::knownTarget(const std::string& target)
 
 // ---- Running -------------------------------------------------------------------------------
 
-ScriptRun::ScriptRun(App& app, const Script& script) : app_(app), script_(script), live_(std::make_unique<LiveContext>(app)) {}
+ScriptRun::ScriptRun(App& app, const Script& script) : app_(app), script_(script), live_(std::make_unique<LiveValues>(app)) {}
 
 ScriptRun::~ScriptRun() = default;
 
