@@ -26,7 +26,7 @@ constexpr const char* kUsage =
     "                     [--window] [--record FILE] [--debug-draw] [--summary] [--log FILE]\n"
     "                     [--watch]\n"
     "       downtown shot [--build FILE] [--scene N|FILE] [--script FILE] --at T --out FILE.png\n"
-    "                     [--size WxH] [--seed N] [--prefs FILE] [--debug-draw]\n"
+    "                     [--size WxH] [--seed N] [--prefs FILE] [--debug-draw] [--inspect [ID]]\n"
     "       downtown record [--build FILE] [--scene N|FILE] [--script FILE] --seconds S --out FILE.wav\n"
     "                     [--seed N] [--prefs FILE]\n"
     "       downtown check [--build FILE] FILE...\n"
@@ -65,6 +65,7 @@ constexpr const char* kHelp =
     "  --at T            the moment, in seconds\n"
     "  --out FILE.png    the picture to write\n"
     "  --size WxH        the picture's size in pixels (default 1280x720)\n"
+    "  --inspect [ID]    the inspector drawn over the picture, showing object ID's values\n"
     "record      plays headless and writes what the listener hears, 48 kHz stereo (no sound card\n"
     "            needed); the same run gives the same file; settings stay in memory unless --prefs\n"
     "            names a file\n"
@@ -239,6 +240,8 @@ int runCli(const std::vector<std::string>& args, std::ostream& out, std::ostream
     shotCmd->add_option("--seed", shotSeed);
     shotCmd->add_option("--prefs", shotPrefs);
     shotCmd->add_flag("--debug-draw", so.play.debugDraw);
+    std::string shotInspect;
+    auto* inspectOpt = shotCmd->add_option("--inspect", shotInspect)->expected(0, 1);
 
     RecordOptions ro;
     std::string recordSeconds, recordSeed, recordPrefs;
@@ -287,6 +290,7 @@ int runCli(const std::vector<std::string>& args, std::ostream& out, std::ostream
             so.at = *at;
             if (so.out.empty()) throw UsageError{"--out: expected a file name"};
             if (!shotSize.empty()) readSize("--size", shotSize, so.width, so.height);
+            if (inspectOpt->count() > 0) so.inspect = shotInspect;
             readPlayValues(so.play, "", "", shotSeed, "");
             so.play.buildListGiven = shotBuildOpt->count() > 0;
             // A picture leaves the player's settings alone unless told otherwise.

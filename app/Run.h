@@ -48,6 +48,8 @@ struct ShotOptions {
     std::string out;
     int width = 1280;
     int height = 720;
+    // "--inspect [ID]": the inspector drawn over the picture, with that object's values.
+    std::optional<std::string> inspect;
 };
 
 // `downtown record`'s options: a run played headless, and what its listener hears written as a WAV.
