@@ -105,6 +105,19 @@ std::vector<Inspector::Section> Inspector::sections(GameObject& o)
     return out;
 }
 
+void Inspector::select(GameObject* object)
+{
+    selected_ = Ref<GameObject>(object);
+    selectedId_ = object ? object->id() : std::string();
+}
+
+GameObject* Inspector::selected(App& app)
+{
+    if (!selected_ && !selectedId_.empty())
+        if (GameObject* o = app.findById(selectedId_); o && !o->isDestroyed()) selected_ = Ref<GameObject>(o);
+    return selected_.get();
+}
+
 std::optional<std::string> Inspector::edit(App& app, GameObject& object, Component* component, const std::string& path,
                                            const std::string& words)
 {

@@ -51,9 +51,10 @@ public:
     static std::vector<Section> sections(GameObject& object);
 
     bool open = false;
-    void select(GameObject* object) { selected_ = Ref<GameObject>(object); }
-    // Null once the object is gone (destroyed, or its scene reloaded).
-    GameObject* selected() const { return selected_.get(); }
+    void select(GameObject* object);
+    // The object chosen; after a reload, the object of the same id in the new scene. Null once it
+    // is gone.
+    GameObject* selected(App& app);
 
     // Writes `words` at `path` as `set` reads them, on `component` for a component's field (or, null,
     // the first component of the path's type). The reason when refused; nothing is written then.
@@ -81,6 +82,7 @@ public:
 
 private:
     Ref<GameObject> selected_;
+    std::string selectedId_;
     bool paused_ = false;
     int steps_ = 0;
     std::deque<std::string> lines_;

@@ -95,16 +95,7 @@ void InspectorView::draw(App& app, Inspector& inspector, int width, int height)
             io.DeltaTime = static_cast<float>(app.time().frameLength());
         }
         ImGui::NewFrame();
-        // The releases held back reach ImGui now, for its next frame.
         downSinceFrame_.clear();
-        for (const auto& [code, sym] : heldBack_) {
-            SDL_Event up{};
-            up.type = SDL_KEYUP;
-            up.key.keysym.scancode = static_cast<SDL_Scancode>(code);
-            up.key.keysym.sym = sym;
-            ImGui_ImplSDL2_ProcessEvent(&up);
-        }
-        heldBack_.clear();
         panels_.clear();
         build(app, inspector, width, height);
     };
@@ -118,6 +109,16 @@ void InspectorView::draw(App& app, Inspector& inspector, int width, int height)
     ImGui::Render();
     glViewport(0, 0, width, height);
     ImGui_ImplOpenGL3_RenderDrawData(ImGui::GetDrawData());
+    // The releases held back reach ImGui now, between its frames (inside one, a change of the
+    // modifier keys would contradict what the frame began with), so the next frame sees them.
+    for (const auto& [code, sym] : heldBack_) {
+        SDL_Event up{};
+        up.type = SDL_KEYUP;
+        up.key.keysym.scancode = static_cast<SDL_Scancode>(code);
+        up.key.keysym.sym = sym;
+        ImGui_ImplSDL2_ProcessEvent(&up);
+    }
+    heldBack_.clear();
 }
 
 void InspectorView::build(App& app, Inspector& inspector, int width, int height)
@@ -168,6 +169,7 @@ void InspectorView::scenePanel(App& app, Inspector& inspector, int, int)
 
     ImGui::Separator();
     ImGui::BeginChild("objects", ImVec2(0, ImGui::GetContentRegionAvail().y * 0.6f), true);
+    const GameObject* selected = inspector.selected(app);
     int open = 0;   // how many tree levels are pushed
     for (const auto& node : Inspector::tree(app)) {
         // Inside a closed node.
@@ -175,7 +177,7 @@ void InspectorView::scenePanel(App& app, Inspector& inspector, int, int)
         for (; open > node.depth; --open) ImGui::TreePop();
         ImGuiTreeNodeFlags flags = ImGuiTreeNodeFlags_OpenOnArrow | ImGuiTreeNodeFlags_SpanAvailWidth;
         if (!node.hasChildren) flags |= ImGuiTreeNodeFlags_Leaf | ImGuiTreeNodeFlags_NoTreePushOnOpen;
-        if (node.object == inspector.selected()) flags |= ImGuiTreeNodeFlags_Selected;
+        if (node.object == selected) flags |= ImGuiTreeNodeFlags_Selected;
         const bool inactive = !node.object->activeInHierarchy();
         if (inactive) ImGui::PushStyleColor(ImGuiCol_Text, ImGui::GetStyleColorVec4(ImGuiCol_TextDisabled));
         const bool opened = ImGui::TreeNodeEx(node.object, flags, "%s", node.label.c_str());
@@ -198,7 +200,7 @@ void InspectorView::scenePanel(App& app, Inspector& inspector, int, int)
 
 void InspectorView::objectPanel(App& app, Inspector& inspector, int, int)
 {
-    GameObject* o = inspector.selected();
+    GameObject* o = inspector.selected(app);
     if (!o) return;
     const ImGuiViewport* vp = ImGui::GetMainViewport();
     ImGui::SetNextWindowPos(ImVec2(vp->Size.x - kObjectWidth - kMargin, kMargin), ImGuiCond_Once);

@@ -18,6 +18,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
 #include <set>
 #include <string>
@@ -119,10 +120,6 @@ public:
             rate_ = mode.refresh_rate;
         drawer_ = std::make_unique<Drawer>();
         if (!drawer_->init(error)) return false;
-        if (options_.draw.inspector) {
-            inspector_ = std::make_unique<InspectorView>();
-            if (!inspector_->init(window_, context_, error)) return false;
-        }
         return true;
     }
 
@@ -209,12 +206,27 @@ public:
         SDL_GL_GetDrawableSize(window_, &w, &h);
         glBindFramebuffer(GL_FRAMEBUFFER, 0);
         drawer_->draw(app, w, h, options_.draw);
+        if (needInspector() && !inspector_ && !inspectorFailed_) {
+            // Made the first time it is shown: a run that never opens it never starts ImGui.
+            std::string error;
+            inspector_ = std::make_unique<InspectorView>();
+            if (!inspector_->init(window_, context_, error)) {
+                inspector_.reset();
+                inspectorFailed_ = true;
+                std::fprintf(stderr, "downtown: no inspector (%s)\n", error.c_str());
+            }
+        }
         if (inspector_) inspector_->draw(app, *options_.draw.inspector, w, h);
         SDL_GL_SwapWindow(window_);
     }
 
 private:
     const WindowOptions::Heard& heard() const { return options_.heard; }
+    bool needInspector() const
+    {
+        const Inspector* i = options_.draw.inspector;
+        return i && (i->open || !i->reloadProblems().empty());
+    }
     bool onInspector(float x, float y) const { return inspector_ && inspector_->covers(x, y); }
     int windowWidth() const
     {
@@ -304,6 +316,7 @@ private:
     int rate_ = 60;
     std::unique_ptr<Drawer> drawer_;
     std::unique_ptr<InspectorView> inspector_;
+    bool inspectorFailed_ = false;
     bool mouseInGame_ = false;   // the mouse went down on the game, so its drag and lift are the game's
     std::set<SDL_FingerID> fingersOnInspector_;
     Touches touches_;

@@ -55,6 +55,23 @@ TEST(Inspector, TheTreeIsTheSceneDepthFirstInSceneOrder)
     EXPECT_EQ(Inspector::tree(game.app).size(), 5u);
 }
 
+// A reload replaces every object: the inspector goes on showing the one of the same id.
+TEST(Inspector, TheChosenObjectIsFoundAgainByItsIdAfterAReload)
+{
+    Playing game("scenes/extras/demo.json");
+    Inspector inspector;
+    inspector.select(&game.object("light"));
+    SceneLoadResult again = loadSceneFile(game.app, test::sourcePath("scenes/extras/demo.json"), 0);
+    ASSERT_TRUE(again.scene);
+    GameObject* fresh = again.scene->findById("light");
+    game.app.setScene(std::move(again.scene));
+    EXPECT_EQ(inspector.selected(game.app), fresh);
+    // One that the game destroys is gone for good.
+    game.app.destroy(fresh);
+    game.app.frame();
+    EXPECT_EQ(inspector.selected(game.app), nullptr);
+}
+
 TEST(Inspector, AnObjectShowsItsValuesItsTransformAndEachComponentsRegisteredFields)
 {
     Playing game("scenes/extras/demo.json");
@@ -120,9 +137,14 @@ TEST(Inspector, AnEditGoesThroughTheCodecsOfSetAndARefusedOneWritesNothing)
     };
     for (const auto& c : cases) {
         auto why = inspector.edit(game.app, light, nullptr, c.path, c.words);
-        if (c.refusal.empty()) EXPECT_FALSE(why) << c.path << " " << c.words << ": " << why.value_or("");
-        else EXPECT_NE(why.value_or("").find(c.refusal), std::string::npos) << c.path << " " << c.words << ": " << why.value_or("written");
-        if (!c.after.empty()) EXPECT_EQ(valueAt(light, c.path), c.after) << c.path << " " << c.words;
+        if (c.refusal.empty()) {
+            EXPECT_FALSE(why) << c.path << " " << c.words << ": " << why.value_or("");
+        } else {
+            EXPECT_NE(why.value_or("").find(c.refusal), std::string::npos) << c.path << " " << c.words << ": " << why.value_or("written");
+        }
+        if (!c.after.empty()) {
+            EXPECT_EQ(valueAt(light, c.path), c.after) << c.path << " " << c.words;
+        }
     }
     // An object id names the object, as in a scene file.
     EXPECT_FALSE(inspector.edit(game.app, game.object("clock"), nullptr, "DemoClock.display", "pressLabel"));
