@@ -160,9 +160,9 @@ void InspectorView::scenePanel(App& app, Inspector& inspector, int, int)
     bool paused = inspector.paused();
     if (ImGui::Checkbox("Pause", &paused)) inspector.setPaused(paused);
     ImGui::SameLine();
-    if (!inspector.paused()) ImGui::BeginDisabled();
+    ImGui::BeginDisabled(!paused);
     if (ImGui::Button("Step a frame")) inspector.step();
-    if (!inspector.paused()) ImGui::EndDisabled();
+    ImGui::EndDisabled();
     float scale = static_cast<float>(app.time().timeScale());
     ImGui::SetNextItemWidth(200);
     if (ImGui::SliderFloat("time scale", &scale, 0.0f, 4.0f, "%.2f")) inspector.setTimeScale(app, scale);
