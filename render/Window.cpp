@@ -176,7 +176,7 @@ public:
                 }
                 break;
             case SDL_FINGERDOWN:
-                if (onInspector(e.tfinger.x * windowWidth(), e.tfinger.y * windowHeight())) fingersOnInspector_.insert(e.tfinger.fingerId);
+                if (fingerOnInspector(e.tfinger)) fingersOnInspector_.insert(e.tfinger.fingerId);
                 else finger(app, e.tfinger, e.type);
                 break;
             case SDL_FINGERMOTION:
@@ -228,17 +228,12 @@ private:
         return i && (i->open || !i->reloadProblems().empty());
     }
     bool onInspector(float x, float y) const { return inspector_ && inspector_->covers(x, y); }
-    int windowWidth() const
+    // A finger's place (shares of the window) in window points, as the inspector's panels have it.
+    bool fingerOnInspector(const SDL_TouchFingerEvent& f) const
     {
         int w = 1, h = 1;
         SDL_GetWindowSize(window_, &w, &h);
-        return w;
-    }
-    int windowHeight() const
-    {
-        int w = 1, h = 1;
-        SDL_GetWindowSize(window_, &w, &h);
-        return h;
+        return onInspector(f.x * w, f.y * h);
     }
 
     // Window points to drawable pixels, origin bottom left.
