@@ -33,10 +33,11 @@ void SceneWatcher::poll()
 {
     const Scene* scene = app_.scene();
     if (!scene) return;
-    // The game loaded another scene (a level button): watch that one from now on. Polled before
-    // every frame, and a frame loads one scene at most, so the new scene never has the old address.
-    if (scene != scene_) {
+    // The game loaded another scene (a level button): watch that one from now on. (A new scene may
+    // take the address of one freed earlier: its files tell it too.)
+    if (scene != scene_ || scene->sources != sources_) {
         scene_ = scene;
+        sources_ = scene->sources;
         watched_.clear();
         problems_.clear();
         watch(scene->sources);
@@ -70,7 +71,6 @@ void SceneWatcher::reload()
     std::optional<std::pair<Vec3, Quat>> place;
     if (Camera* cam = app_.mainCamera()) place = {cam->gameObject().transform().position(), cam->gameObject().transform().rotation()};
     problems_.clear();
-    ++reloads_;
     app_.trace().reload(file, problems_);
     app_.setScene(std::move(next.scene));
     if (Camera* cam = app_.mainCamera(); cam && place) {
@@ -78,6 +78,7 @@ void SceneWatcher::reload()
         cam->gameObject().transform().setRotation(place->second);
     }
     scene_ = app_.scene();
+    sources_ = scene_->sources;
     // Stamps from before the read stay, for the same reason; files the scene no longer uses go.
     std::erase_if(watched_, [this](const Watched& w) {
         return std::find(scene_->sources.begin(), scene_->sources.end(), w.file) == scene_->sources.end();

@@ -21,7 +21,6 @@ public:
     void poll();
 
     const std::vector<std::string>& problems() const { return problems_; }
-    int reloads() const { return reloads_; }
 
 private:
     // What tells a rewritten file from the one read: the modification time alone misses two writes
@@ -42,10 +41,10 @@ private:
     void reload();
 
     App& app_;
-    const Scene* scene_ = nullptr;   // the scene whose files are watched
+    const Scene* scene_ = nullptr;   // the scene whose files are watched, and its files
+    std::vector<std::string> sources_;
     std::vector<Watched> watched_;
     std::vector<std::string> problems_;
-    int reloads_ = 0;
 };
 
 } // namespace dt

@@ -79,8 +79,8 @@ endif()
 # The inspector in a real window: its edit recorded as a set line, and nothing it takes reaching the
 # game; and a scene file rewritten while the window plays it. Release suite only.
 if(NOT DT_SANITIZE)
-  add_test(NAME window:inspect COMMAND sh ${DT_RENDER_ROOT}/tests/render/window_inspect.sh $<TARGET_FILE:downtown>
-           WORKING_DIRECTORY ${DT_RENDER_ROOT})
-  add_test(NAME window:watch COMMAND sh ${DT_RENDER_ROOT}/tests/render/window_watch.sh $<TARGET_FILE:downtown>
-           WORKING_DIRECTORY ${DT_RENDER_ROOT})
+  foreach(name inspect watch)
+    add_test(NAME window:${name} COMMAND sh ${DT_RENDER_ROOT}/tests/render/window_${name}.sh $<TARGET_FILE:downtown>
+             WORKING_DIRECTORY ${DT_RENDER_ROOT})
+  endforeach()
 endif()
