@@ -24,8 +24,9 @@ constexpr const char* kUsage =
     "usage: downtown play [--build FILE] [--scene N|FILE] [--script FILE] [--seconds S] [--fps N]\n"
     "                     [--seed N] [--prefs FILE | --fresh] [--trace] [--screen WxH]\n"
     "                     [--window] [--record FILE] [--debug-draw] [--summary] [--log FILE]\n"
+    "                     [--watch]\n"
     "       downtown shot [--build FILE] [--scene N|FILE] [--script FILE] --at T --out FILE.png\n"
-    "                     [--size WxH] [--seed N] [--prefs FILE] [--debug-draw]\n"
+    "                     [--size WxH] [--seed N] [--prefs FILE] [--debug-draw] [--inspect [ID]]\n"
     "       downtown record [--build FILE] [--scene N|FILE] [--script FILE] --seconds S --out FILE.wav\n"
     "                     [--seed N] [--prefs FILE]\n"
     "       downtown check [--build FILE] FILE...\n"
@@ -49,7 +50,8 @@ constexpr const char* kHelp =
     "  --trace           one JSON object per line instead of the game's log lines\n"
     "  --screen WxH      the screen size in pixels (default 1920x1080)\n"
     "  --window          play in a window, with keyboard, mouse and touch; the frames are the same\n"
-    "                    fixed frames as headless (--fps), whatever the display's rate\n"
+    "                    fixed frames as headless (--fps), whatever the display's rate; F1 opens the\n"
+    "                    inspector (the objects, their values to edit, pause and frame step)\n"
     "  --record FILE     with --window: write what you play (keys, clicks, taps, swipes, the stick) as\n"
     "                    a script that `play --script FILE --fresh` replays headless; plays fresh\n"
     "  --debug-draw      draw trigger volumes too\n"
@@ -57,11 +59,14 @@ constexpr const char* kHelp =
     "                    failed checks), then the totals; the game's own lines are left out (see\n"
     "                    --log); on a terminal, the level being played on one updating line meanwhile\n"
     "  --log FILE        write the game's lines (or the --trace records) to FILE\n"
+    "  --watch           reload the scene when its file or a prefab file it uses changes; a file\n"
+    "                    that does not load is reported and the last good scene plays on\n"
     "shot        plays headless to a moment and writes a picture of that frame (no display needed);\n"
     "            settings stay in memory unless --prefs names a file\n"
     "  --at T            the moment, in seconds\n"
     "  --out FILE.png    the picture to write\n"
     "  --size WxH        the picture's size in pixels (default 1280x720)\n"
+    "  --inspect [ID]    the inspector drawn over the picture, showing object ID's values\n"
     "record      plays headless and writes what the listener hears, 48 kHz stereo (no sound card\n"
     "            needed); the same run gives the same file; settings stay in memory unless --prefs\n"
     "            names a file\n"
@@ -115,6 +120,8 @@ std::vector<LoadProblem> checkFile(const std::string& file, const std::string& b
     if (ext == ".play") {
         PlayOptions options;
         options.script = file;
+        // A script is checked for the run it is meant for: one that rewrites files watches them.
+        options.watch = true;
         options.buildList = buildList;
         options.buildListGiven = buildListGiven;
         planRun(options, registry, problems);
@@ -220,6 +227,7 @@ int runCli(const std::vector<std::string>& args, std::ostream& out, std::ostream
     playCmd->add_flag("--summary", po.summary);
     auto* logOpt = playCmd->add_option("--log", po.logFile);
     auto* recordOpt = playCmd->add_option("--record", po.recordFile);
+    playCmd->add_flag("--watch", po.watch);
 
     ShotOptions so;
     std::string shotAt, shotSize, shotSeed, shotPrefs;
@@ -233,6 +241,8 @@ int runCli(const std::vector<std::string>& args, std::ostream& out, std::ostream
     shotCmd->add_option("--seed", shotSeed);
     shotCmd->add_option("--prefs", shotPrefs);
     shotCmd->add_flag("--debug-draw", so.play.debugDraw);
+    std::string shotInspect;
+    auto* inspectOpt = shotCmd->add_option("--inspect", shotInspect)->expected(0, 1);
 
     RecordOptions ro;
     std::string recordSeconds, recordSeed, recordPrefs;
@@ -267,6 +277,7 @@ int runCli(const std::vector<std::string>& args, std::ostream& out, std::ostream
                 if (!po.window) throw UsageError{"--record writes what a person plays in the window: use it with --window"};
                 if (!po.script.empty()) throw UsageError{"--record records a person's inputs, not a script's: leave out --script"};
                 if (!prefs.empty() || prefsOpt->count() > 0) throw UsageError{"--record plays from a fresh install, so that its replay starts the same: leave out --prefs"};
+                if (po.watch) throw UsageError{"--record writes a script that replays the run, and a replay cannot change the scene's files again: leave out --watch"};
                 // A replay must start from the same settings as the recording.
                 po.fresh = true;
             }
@@ -280,6 +291,7 @@ int runCli(const std::vector<std::string>& args, std::ostream& out, std::ostream
             so.at = *at;
             if (so.out.empty()) throw UsageError{"--out: expected a file name"};
             if (!shotSize.empty()) readSize("--size", shotSize, so.width, so.height);
+            if (inspectOpt->count() > 0) so.inspect = shotInspect;
             readPlayValues(so.play, "", "", shotSeed, "");
             so.play.buildListGiven = shotBuildOpt->count() > 0;
             // A picture leaves the player's settings alone unless told otherwise.

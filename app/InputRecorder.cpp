@@ -75,6 +75,22 @@ void InputRecorder::onObject(App& app, const char* action, GameObject& o)
     line(app, std::string(action) + " " + o.id());
 }
 
+void InputRecorder::set(App& app, GameObject& o, const std::string& path, const std::string& words, bool replayable)
+{
+    sliding_ = nullptr;
+    const std::string what = fmt::format("an edit of {} on {}", path, inQuotes(o.id().empty() ? o.name() : o.id()));
+    if (o.id().empty()) return refuse(app, what + ", which has no id (give it one in its scene to record it)");
+    if (!replayable) return refuse(app, what + ": a component after the first of its type, which no set line names");
+    // A "#" after a space, outside quotes, would start the line's comment.
+    bool quoted = false;
+    for (std::size_t i = 0; i < words.size(); ++i) {
+        if (words[i] == '"') quoted = !quoted;
+        else if (words[i] == '#' && !quoted && (i == 0 || words[i - 1] == ' ' || words[i - 1] == '\t'))
+            return refuse(app, what + ": its value holds \" #\", which a script line reads as a comment");
+    }
+    line(app, "set " + o.id() + " " + path + " " + words);
+}
+
 void InputRecorder::axes(App& app)
 {
     const Input& in = app.input();

@@ -28,6 +28,11 @@ public:
     // A slider dragged: no action replays it, so it is refused once per touch.
     void slide(App& app, GameObject& o);
     void swipe(App& app, const std::string& direction);
+    // A value edited in the inspector, as a `set` line. `replayable` is false for an edit that no
+    // `set` line names (a component after the first of its type), which is refused.
+    void set(App& app, GameObject& o, const std::string& path, const std::string& words, bool replayable);
+    // A change that no action replays: refused, with a warning and a comment in the script.
+    void unrecordable(App& app, const std::string& what) { refuse(app, what); }
     // Before each frame: the axes that changed since the last one.
     void axes(App& app);
     // The run's end: the replay quits where the window closed.

@@ -3,12 +3,15 @@
 #include "app/AudioModule.h"
 #include "app/ComponentList.h"
 #include "app/InputRecorder.h"
+#include "app/Inspector.h"
 #include "app/RenderModule.h"
 #include "app/RunSummary.h"
+#include "app/SceneWatcher.h"
 #include "platform/Gestures.h"
 #include "platform/GuiCanvas.h"
 #include "app/Words.h"
 #include "engine/App.h"
+#include "engine/GameObject.h"
 #include "engine/SettingsStore.h"
 
 #include <fmt/format.h>
@@ -111,6 +114,7 @@ RunPlan planRun(const PlayOptions& options, const std::shared_ptr<const Registry
         for (const auto& f : plan.buildList) catalog.addSceneFile(f);
         if (!plan.startFile.empty()) catalog.addSceneFile(plan.startFile);
         ScriptChecker checker(registry, catalog, plan.script.file, scriptProblems);
+        checker.setWatching(options.watch);
         checkActions(plan.script, checker);
     }
     std::stable_sort(scriptProblems.begin(), scriptProblems.end(),
@@ -254,6 +258,13 @@ public:
         return behind >= 1.0 ? static_cast<int>(behind) : 0;
     }
 
+    // Frames due that were not played (the game is paused) are let go, not caught up on later.
+    void letGo(long played)
+    {
+        start_ = std::chrono::steady_clock::now();
+        startFrame_ = played;
+    }
+
     // Waits until the next frame falls due.
     void waitForNext(long played)
     {
@@ -292,6 +303,8 @@ int play(const PlayOptions& options, std::ostream& out, std::ostream& err)
         }
         recorder = std::make_unique<InputRecorder>(recordFile, err, options.recordFile);
     }
+    Inspector inspector;
+    inspector.recorder = recorder.get();
     auto fps = [&]() -> std::optional<int> {
         if (!options.window) return options.fps;
         std::string error;
@@ -299,6 +312,7 @@ int play(const PlayOptions& options, std::ostream& out, std::ostream& err)
         WindowOptions wo;
         wo.draw.debugDraw = options.debugDraw;
         wo.draw.screenTextures = screenTextures;
+        wo.draw.inspector = &inspector;
         wo.onSwipe = [&playing, &recorder](const std::string& direction) {
             if (!playing) return;
             if (recorder) recorder->swipe(*playing, direction);
@@ -335,12 +349,18 @@ int play(const PlayOptions& options, std::ostream& out, std::ostream& err)
         if (!sound) err << "downtown: no sound (" << error << "); playing on in silence\n";
     }
     std::optional<RunSummary> summary;
-    if (options.summary) {
-        summary.emplace(options.progress ? &err : nullptr);
-        game.trace().setObserver([&summary](const OrderedJson& r) { summary->observe(r); });
-        summary->begin(game);
-    }
+    if (options.summary) summary.emplace(options.progress ? &err : nullptr);
+    if (summary || window)
+        game.trace().setObserver([&summary, &inspector, inspecting = window != nullptr](const OrderedJson& r) {
+            if (summary) summary->observe(r);
+            if (inspecting) inspector.heard(r);
+        });
+    if (summary) summary->begin(game);
+    std::optional<SceneWatcher> watcher;
+    if (options.watch) watcher.emplace(game);
+    if (watcher) inspector.watcher = &*watcher;
     auto step = [&] {
+        if (watcher) watcher->poll();
         game.frame();
         if (summary) summary->frame(game);
     };
@@ -355,9 +375,15 @@ int play(const PlayOptions& options, std::ostream& out, std::ostream& err)
                 pacer.waitForNext(played);
                 continue;
             }
-            for (int i = 0; i < due && running(*session); ++i, ++played) {
+            const int frames = inspector.framesToPlay(due);
+            for (int i = 0; i < frames && running(*session); ++i, ++played) {
                 if (recorder) recorder->axes(game);
                 step();
+            }
+            if (frames < due) {
+                // Paused: the files are still watched, and the window still shows the game.
+                if (watcher) watcher->poll();
+                pacer.letGo(played);
             }
             if (sound) sound->update(game);
             window->present(game);
@@ -374,10 +400,8 @@ int play(const PlayOptions& options, std::ostream& out, std::ostream& err)
         }
     }
     const int status = finishSession(*session);
-    if (summary) {
-        game.trace().setObserver(nullptr);
-        summary->finish(game, out);
-    }
+    game.trace().setObserver(nullptr);
+    if (summary) summary->finish(game, out);
     return status;
 }
 
@@ -385,12 +409,15 @@ int shot(const ShotOptions& options, std::ostream& out, std::ostream& err)
 {
     const RenderApi* api = nullptr;
     std::unique_ptr<OffscreenRenderer> renderer;
+    Inspector inspector;
+    inspector.open = true;
     auto fps = [&]() -> std::optional<int> {
         std::string error;
         api = renderModule(error);
         DrawOptions draw;
         draw.debugDraw = options.play.debugDraw;
         draw.screenTextures = screenTextures;
+        if (options.inspect) draw.inspector = &inspector;
         if (api) renderer = api->openOffscreen(options.width, options.height, draw, error);
         if (!renderer) {
             renderFailure(err, error);
@@ -403,14 +430,22 @@ int shot(const ShotOptions& options, std::ostream& out, std::ostream& err)
     if (!session) return status;
     App& game = *session->game;
     // Every frame that starts at or before the moment, so the picture shows that frame's end.
+    if (options.inspect) game.trace().setObserver([&inspector](const OrderedJson& r) { inspector.heard(r); });
     while (!game.failure() && !game.quitRequested() && game.time().realTime() <= options.at + Time::kTolerance) game.frame();
     if (auto failed = game.failure()) return *failed;
 
+    if (options.inspect && !options.inspect->empty()) {
+        GameObject* o = game.findById(*options.inspect);
+        if (!o || o->isDestroyed())
+            return renderFailure(err, fmt::format("--inspect: no object {} at {:.3f} s", inQuotes(*options.inspect), game.time().realTime()));
+        inspector.select(o);
+    }
     Picture picture;
     std::string error;
     if (!renderer->draw(game, picture, error) || !api->writePng(options.out, picture, error)) return renderFailure(err, error);
     err << fmt::format("downtown: wrote {} ({}x{}, at {:.3f} s)\n", options.out, options.width, options.height,
                        game.time().realTime());
+    game.trace().setObserver(nullptr);
     // Expects after the moment were never meant to be reached.
     game.onFrameStart = nullptr;
     if (!game.quitRequested()) game.quit();

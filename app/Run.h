@@ -38,6 +38,7 @@ struct PlayOptions {
     std::string logFile;      // "--log": where the game's output goes; "" for the standard output, or
                               // nowhere with --summary
     bool progress = false;    // the level being played on one updating line (a terminal)
+    bool watch = false;       // "--watch": reload the scene when its files change
 };
 
 // `downtown shot`'s options: a run played headless to a moment, then a picture of that frame.
@@ -47,6 +48,8 @@ struct ShotOptions {
     std::string out;
     int width = 1280;
     int height = 720;
+    // "--inspect [ID]": the inspector drawn over the picture, with that object's values.
+    std::optional<std::string> inspect;
 };
 
 // `downtown record`'s options: a run played headless, and what its listener hears written as a WAV.

@@ -11,11 +11,14 @@
 #include "engine/SettingsStore.h"
 #include "platform/Joystick.h"
 #include "platform/ads/AdNetworks.h"
+#include "engine/Files.h"
 
 #include <fmt/format.h>
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
+#include <filesystem>
 
 namespace dt {
 
@@ -352,6 +355,39 @@ void applySetAction(const Action& a, ScriptRun& r)
     if (auto why = applySet(*o, a.setPath, a.value, r.liveValues())) r.fail(a, a.path + ": " + *why);
 }
 
+// A scene's file written over, to test `play --watch`: both files are named from the script's
+// folder, the new text read before the run.
+bool parseRewrite(Action& a, ScriptChecker& c)
+{
+    if (a.words.size() != 2) return wrongForm(a, c);
+    if (!c.watching()) return c.problem("rewrite changes the files of a run that watches them: play the script with --watch");
+    const std::filesystem::path folder = std::filesystem::path(c.file()).parent_path();
+    a.target = (folder / a.words[0]).lexically_normal().string();
+    a.path = (folder / a.words[1]).lexically_normal().string();
+    std::string text, reason;
+    if (!readTextFile(a.path, text, reason)) return c.problem("cannot read " + inQuotes(a.words[1]) + ": " + reason);
+    a.value = std::move(text);
+    return true;
+}
+void applyRewrite(const Action& a, ScriptRun& r)
+{
+    // Only a file the running scene was made from, so that a script never writes anything else.
+    const Scene* scene = r.app().scene();
+    std::error_code ec;
+    const bool watched = scene && std::any_of(scene->sources.begin(), scene->sources.end(), [&](const std::string& f) {
+                             return std::filesystem::equivalent(f, a.target, ec);
+                         });
+    if (!watched) return r.fail(a, inQuotes(a.words[0]) + " is not a file of the running scene");
+    // Whole or not at all: written beside it, then renamed over it, as an editor saves.
+    const std::string temporary = a.target + ".rewrite";
+    std::string error;
+    if (!writeWholeFile(temporary, a.value.get<std::string>(), error)) return r.fail(a, error);
+    if (std::rename(temporary.c_str(), a.target.c_str()) != 0) {
+        std::remove(temporary.c_str());
+        return r.fail(a, "cannot replace " + inQuotes(a.words[0]));
+    }
+}
+
 bool parsePrint(Action& a, ScriptChecker& c)
 {
     if (a.words.size() != 2) return wrongForm(a, c);
@@ -440,6 +476,7 @@ constexpr ActionKind kActions[] = {
     {"drag", "drag ID DX DY SECONDS", parseDrag, applyDrag},
     {"call", "call ID Component.Operation [ARG]", parseCall, applyCall},
     {"set", "set ID PATH VALUE… or set prefs KEY N", parseSet, applySetAction},
+    {"rewrite", "rewrite FILE FROM", parseRewrite, applyRewrite},
     {"print", "print TARGET PATH", parsePrint, applyPrint},
     {"expect", "expect TARGET PATH VALUE [~ TOLERANCE]", parseExpect, applyExpect},
     {"quit", "quit", parseQuit, applyQuit},
@@ -452,23 +489,6 @@ std::string actionNames()
     return s;
 }
 
-// A field context for `set` while running: ids, templates and assets of the scene loaded now.
-class LiveContext : public CollectingContext {
-public:
-    explicit LiveContext(App& app) : app_(app) {}
-    GameObject* findObject(std::string_view id) override
-    {
-        GameObject* o = app_.findById(id);
-        return o && !o->isDestroyed() ? o : nullptr;
-    }
-    TemplateRef findTemplate(std::string_view id) override { return app_.scene() ? app_.scene()->findTemplate(id) : nullptr; }
-    ClipRef findClip(std::string_view name) override { return app_.scene() ? app_.scene()->findClip(name) : nullptr; }
-    SpriteRef findSprite(std::string_view name) override { return app_.scene() ? app_.scene()->findSprite(name) : nullptr; }
-    const Registry& registry() override { return app_.registry(); }
-
-private:
-    App& app_;
-};
 
 } // namespace
 
@@ -612,7 +632,7 @@ bool ScriptChecker::knownTarget(const std::string& target)
 
 // ---- Running -------------------------------------------------------------------------------
 
-ScriptRun::ScriptRun(App& app, const Script& script) : app_(app), script_(script), live_(std::make_unique<LiveContext>(app)) {}
+ScriptRun::ScriptRun(App& app, const Script& script) : app_(app), script_(script), live_(std::make_unique<LiveValues>(app)) {}
 
 ScriptRun::~ScriptRun() = default;
 

@@ -72,6 +72,10 @@ public:
 
     const Registry& registry() const { return *registry_; }
     CatalogContext& values() { return values_; }
+    const std::string& file() const { return file_; }
+    // Whether the run watches its scene's files (`rewrite` is only for such a run).
+    bool watching() const { return watching_; }
+    void setWatching(bool watching) { watching_ = watching; }
     void setLine(int line) { line_ = line; }
     // Records a problem at the current line; returns false, for `return problem(…)`.
     bool problem(const std::string& reason);
@@ -87,6 +91,7 @@ private:
     std::string file_;
     std::vector<LoadProblem>& problems_;
     int line_ = 0;
+    bool watching_ = false;
 };
 
 // One kind of action: its name, its form (for messages), how its words are read and checked

@@ -20,6 +20,16 @@ void CollectingContext::error(const std::string& where, const std::string& reaso
 
 std::string CollectingContext::takeErrors() { return std::exchange(errors_, {}); }
 
+GameObject* LiveValues::findObject(std::string_view id)
+{
+    GameObject* o = app_.findById(id);
+    return o && !o->isDestroyed() ? o : nullptr;
+}
+TemplateRef LiveValues::findTemplate(std::string_view id) { return app_.scene() ? app_.scene()->findTemplate(id) : nullptr; }
+ClipRef LiveValues::findClip(std::string_view name) { return app_.scene() ? app_.scene()->findClip(name) : nullptr; }
+SpriteRef LiveValues::findSprite(std::string_view name) { return app_.scene() ? app_.scene()->findSprite(name) : nullptr; }
+const Registry& LiveValues::registry() { return app_.registry(); }
+
 namespace {
 
 struct NamedShape {
@@ -234,7 +244,8 @@ std::optional<std::string> checkSetValue(const SetPath& path, const Json& value,
     return std::nullopt;
 }
 
-std::optional<std::string> applySet(GameObject& object, const SetPath& path, const Json& value, CollectingContext& ctx)
+std::optional<std::string> applySet(GameObject& object, const SetPath& path, const Json& value, CollectingContext& ctx,
+                                    Component* component)
 {
     using K = SetPath::Kind;
     Transform& t = object.transform();
@@ -268,7 +279,7 @@ std::optional<std::string> applySet(GameObject& object, const SetPath& path, con
     }
     case K::Enabled:
     case K::Field: {
-        Component* c = object.getComponent(path.type->name);
+        Component* c = component ? component : object.getComponent(path.type->name);
         if (!c) return "object " + inQuotes(displayId(&object)) + " has no " + path.type->name;
         if (path.kind == K::Enabled) {
             if (!value.is_boolean()) return "expected true or false, got " + jsonExcerpt(value);

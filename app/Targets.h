@@ -23,6 +23,21 @@ private:
     std::string errors_;
 };
 
+// A field context for values written while running (`set`, the inspector): ids, templates and
+// assets of the scene loaded now.
+class LiveValues : public CollectingContext {
+public:
+    explicit LiveValues(App& app) : app_(app) {}
+    GameObject* findObject(std::string_view id) override;
+    TemplateRef findTemplate(std::string_view id) override;
+    ClipRef findClip(std::string_view name) override;
+    SpriteRef findSprite(std::string_view name) override;
+    const Registry& registry() override;
+
+private:
+    App& app_;
+};
+
 // What `print`, `expect` and `set` name: an object id with a path, the target "app" with
 // timeScale, scene or time, or the target "prefs" with a settings key.
 inline constexpr std::string_view kAppTarget = "app";
@@ -51,7 +66,9 @@ std::optional<std::string> setValueJson(const SetPath& path, std::string_view wo
 // Checks the value against the path's type; ids, templates and assets resolve through `ctx`.
 // `scratch` is a fresh component of the path's type (for a field), loaded to see that it fits.
 std::optional<std::string> checkSetValue(const SetPath& path, const Json& value, CollectingContext& ctx, Component* scratch);
-// Writes the value on the object; the reason when it does not fit now.
-std::optional<std::string> applySet(GameObject& object, const SetPath& path, const Json& value, CollectingContext& ctx);
+// Writes the value on the object; the reason when it does not fit now. A component's path writes
+// on `component` when given (one of the object's, of the path's type), else on the first of its type.
+std::optional<std::string> applySet(GameObject& object, const SetPath& path, const Json& value, CollectingContext& ctx,
+                                    Component* component = nullptr);
 
 } // namespace dt

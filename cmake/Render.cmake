@@ -6,11 +6,29 @@ get_filename_component(DT_RENDER_ROOT ${CMAKE_CURRENT_LIST_DIR}/.. ABSOLUTE)
 find_package(PkgConfig REQUIRED)
 pkg_check_modules(DT_RENDER_DEPS REQUIRED IMPORTED_TARGET sdl2 epoxy egl)
 
+# The inspector's Dear ImGui: Debian's library, and its SDL2 and OpenGL 3 backends, which the
+# package ships as source only, built here with libepoxy as the GL loader. They are the library's
+# code, not ours, so our warnings are not asked of them.
+pkg_check_modules(DT_IMGUI REQUIRED IMPORTED_TARGET imgui)
+pkg_get_variable(DT_IMGUI_INCLUDEDIR imgui includedir)
+set(DT_IMGUI_BACKENDS /usr/share/doc/libimgui-dev/examples/backends)
+foreach(backend imgui_impl_sdl.cpp imgui_impl_opengl3.cpp)
+  if(NOT EXISTS ${DT_IMGUI_BACKENDS}/${backend})
+    message(FATAL_ERROR "${DT_IMGUI_BACKENDS}/${backend} is missing: scripts/setup.sh installs libimgui-dev")
+  endif()
+endforeach()
+add_library(downtown_imgui_backends OBJECT ${DT_IMGUI_BACKENDS}/imgui_impl_sdl.cpp ${DT_IMGUI_BACKENDS}/imgui_impl_opengl3.cpp)
+set_target_properties(downtown_imgui_backends PROPERTIES POSITION_INDEPENDENT_CODE ON)
+target_include_directories(downtown_imgui_backends PRIVATE ${DT_IMGUI_INCLUDEDIR}/backends)
+target_compile_definitions(downtown_imgui_backends PRIVATE IMGUI_IMPL_OPENGL_LOADER_CUSTOM)
+set_source_files_properties(${DT_IMGUI_BACKENDS}/imgui_impl_opengl3.cpp PROPERTIES COMPILE_OPTIONS "-include;epoxy/gl.h")
+target_link_libraries(downtown_imgui_backends PRIVATE PkgConfig::DT_IMGUI PkgConfig::DT_RENDER_DEPS)
+
 file(GLOB DT_RENDER_SOURCES CONFIGURE_DEPENDS ${DT_RENDER_ROOT}/render/*.cpp)
-add_library(downtown_render MODULE ${DT_RENDER_SOURCES})
-target_include_directories(downtown_render PRIVATE ${DT_RENDER_ROOT})
+add_library(downtown_render MODULE ${DT_RENDER_SOURCES} $<TARGET_OBJECTS:downtown_imgui_backends>)
+target_include_directories(downtown_render PRIVATE ${DT_RENDER_ROOT} ${DT_IMGUI_INCLUDEDIR}/backends)
 target_compile_options(downtown_render PRIVATE ${DT_WARNINGS})
-target_link_libraries(downtown_render PRIVATE PkgConfig::DT_RENDER_DEPS glm::glm)
+target_link_libraries(downtown_render PRIVATE PkgConfig::DT_RENDER_DEPS PkgConfig::DT_IMGUI glm::glm)
 target_link_libraries(dtcore PUBLIC ${CMAKE_DL_LIBS})
 
 # A click in a real window under a virtual display.
@@ -56,4 +74,13 @@ endif()
 if(NOT DT_SANITIZE)
   add_test(NAME window:record COMMAND sh ${DT_RENDER_ROOT}/tests/render/window_record.sh $<TARGET_FILE:downtown>
            WORKING_DIRECTORY ${DT_RENDER_ROOT})
+endif()
+
+# The inspector in a real window: its edit recorded as a set line, and nothing it takes reaching the
+# game; and a scene file rewritten while the window plays it. Release suite only.
+if(NOT DT_SANITIZE)
+  foreach(name inspect watch)
+    add_test(NAME window:${name} COMMAND sh ${DT_RENDER_ROOT}/tests/render/window_${name}.sh $<TARGET_FILE:downtown>
+             WORKING_DIRECTORY ${DT_RENDER_ROOT})
+  endforeach()
 endif()

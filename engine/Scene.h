@@ -57,6 +57,7 @@ public:
 
     std::string name;
     std::string file;
+    std::vector<std::string> sources;   // the files it was made from: itself, then its prefab files
     int buildIndex = 0;
     Json settings = Json::object();
     Color ambientLight{0.2f, 0.2f, 0.2f, 1.0f};

@@ -344,6 +344,7 @@ struct Expansion {
     std::map<std::string, const Scope*, std::less<>> scopes;
     std::set<std::string, std::less<>> removed;   // components an instance takes away
     std::deque<Scope> store;
+    std::vector<std::string> files;   // the prefab files read or tried, each once
 
     const Scope* scopeAt(const std::string& where, const Scope* otherwise) const
     {
@@ -669,12 +670,16 @@ public:
     // A prefab file named on its own (for `check`): problems with reading it have no place.
     const PrefabFile* open(const std::string& path);
 
+    // Every prefab file a list named, read or not (a missing one may appear later), each once.
+    const std::vector<std::string>& named() const { return named_; }
+
 private:
     PrefabFile* read(const std::string& label, const std::string& key, std::string& reason);
 
     std::vector<LoadProblem>& problems_;
     std::map<std::string, std::unique_ptr<PrefabFile>> files_;   // by full path
     std::vector<std::pair<std::string, std::string>> reading_;   // full path and label of each file being read
+    std::vector<std::string> named_;
 };
 
 std::string fileKey(const std::string& label)
@@ -702,6 +707,7 @@ void PrefabLibrary::use(PrefabFile& user, const Json& list, const std::string& w
         const std::string name = list[i].get<std::string>();
         const std::string label = (folder / name).lexically_normal().generic_string();
         const std::string key = fileKey(label);
+        if (std::find(named_.begin(), named_.end(), label) == named_.end()) named_.push_back(label);
         auto circle = std::find_if(reading_.begin(), reading_.end(), [&key](const auto& r) { return r.first == key; });
         if (circle != reading_.end()) {
             std::string chain;
@@ -1062,6 +1068,7 @@ Json layOutScene(const Json& doc, const Json* objects, ProblemSink& sink, std::v
             const std::string where = child("/objects", i);
             laidOut.push_back(expander.expand((*objects)[i], self, where, where, "", nullptr, ""));
         }
+    x.files = library.named();
     return laidOut;
 }
 
@@ -1072,6 +1079,7 @@ public:
     SceneReader(App& app, Scene& scene, ProblemSink& sink) : app_(app), scene_(scene), sink_(sink) {}
 
     void read(const Json& doc);
+    const std::vector<std::string>& prefabFiles() const { return expansion_.files; }
     void readClips(const Json& j, const std::string& where);
     ClipRef readClip(const std::string& name, const Json& v, const std::string& at);
     void readSprites(const Json& j, const std::string& where);
@@ -1360,6 +1368,7 @@ bool parseJsonText(std::string_view text, const std::string& fileLabel, Json& ou
 SceneLoadResult loadSceneText(App& app, std::string_view text, const std::string& fileLabel, int buildIndex)
 {
     SceneLoadResult result;
+    result.files.push_back(fileLabel);
     ProblemSink sink(fileLabel, &result.problems);
     Json doc;
     if (!parseJson(text, sink, doc)) return result;
@@ -1369,6 +1378,8 @@ SceneLoadResult loadSceneText(App& app, std::string_view text, const std::string
     scene->buildIndex = buildIndex;
     SceneReader reader(app, *scene, sink);
     reader.read(doc);
+    result.files.insert(result.files.end(), reader.prefabFiles().begin(), reader.prefabFiles().end());
+    scene->sources = result.files;
     // What only the whole scene can tell, once each part of it is sound.
     if (result.problems.empty())
         for (const auto& check : app.registry().sceneChecks())
@@ -1388,6 +1399,7 @@ SceneLoadResult loadSceneFile(App& app, const std::string& path, int buildIndex)
     std::string text, reason;
     if (!readTextFile(path, text, reason)) {
         SceneLoadResult result;
+        result.files.push_back(path);
         result.problems.push_back({path, "", reason});
         return result;
     }

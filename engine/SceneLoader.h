@@ -27,6 +27,9 @@ struct LoadProblem {
 struct SceneLoadResult {
     std::unique_ptr<Scene> scene;          // null when there was any problem
     std::vector<LoadProblem> problems;     // every problem found, not only the first
+    // The files the load read or tried to read: the scene file, then the prefab files it names,
+    // those of prefab files included (what a watcher of the scene watches).
+    std::vector<std::string> files;
 };
 
 // Reads, checks and builds a scene file. The objects are made with activation held back; the app

@@ -127,6 +127,16 @@ void Trace::error(std::string_view message, bool plain)
     emit(std::move(j), plain ? "error: " + std::string(message) : std::string(), true);
 }
 
+void Trace::reload(std::string_view file, const std::vector<std::string>& problems)
+{
+    auto j = begin("reload");
+    j["file"] = std::string(file);
+    j["problems"] = problems;
+    std::string plain = (problems.empty() ? "reloaded " : "not reloaded (the last good scene plays on): ") + std::string(file);
+    for (const auto& p : problems) plain += "\n  " + p;
+    emit(std::move(j), plain, true);
+}
+
 void Trace::warning(std::string_view message)
 {
     // Warnings go to the error stream in both modes; they are not part of the game's trace.

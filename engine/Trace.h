@@ -49,6 +49,9 @@ public:
     void vibrate();
     void print(std::string_view target, std::string_view path, std::string_view value);
     void expect(std::string_view target, std::string_view path, std::string_view expected, std::string_view actual, bool ok);
+    // `play --watch` read the scene's files again: loaded when `problems` is empty, else refused
+    // with them (the last good scene plays on).
+    void reload(std::string_view file, const std::vector<std::string>& problems);
     // `plain`: printed in plain mode too ("error: …" on the error stream).
     void error(std::string_view message, bool plain = true);
     // A warning about outside input that the run survives (an unreadable settings file).

@@ -1,4 +1,5 @@
 #include "render/Draw.h"
+#include "render/InspectorView.h"
 #include "render/RenderApi.h"
 
 #include <epoxy/egl.h>
@@ -22,6 +23,7 @@ public:
         if (context_ != EGL_NO_CONTEXT) {
             eglMakeCurrent(display_, EGL_NO_SURFACE, EGL_NO_SURFACE, context_);
             drawer_.reset();
+            inspector_.reset();
             if (fbo_) glDeleteFramebuffers(1, &fbo_);
             if (colour_) glDeleteRenderbuffers(1, &colour_);
             if (depth_) glDeleteRenderbuffers(1, &depth_);
@@ -71,7 +73,12 @@ public:
             return false;
         }
         drawer_ = std::make_unique<Drawer>();
-        return drawer_->init(error);
+        if (!drawer_->init(error)) return false;
+        if (options_.inspector) {
+            inspector_ = std::make_unique<InspectorView>();
+            if (!inspector_->init(nullptr, nullptr, error)) return false;
+        }
+        return true;
     }
 
     bool draw(App& app, Picture& out, std::string& error) override
@@ -82,6 +89,7 @@ public:
         }
         glBindFramebuffer(GL_FRAMEBUFFER, fbo_);
         drawer_->draw(app, width_, height_, options_);
+        if (inspector_) inspector_->draw(app, *options_.inspector, width_, height_);
         out.width = width_;
         out.height = height_;
         out.rgba.assign(static_cast<std::size_t>(width_) * height_ * 4, 0);
@@ -102,6 +110,7 @@ private:
     EGLContext context_ = EGL_NO_CONTEXT;
     GLuint fbo_ = 0, colour_ = 0, depth_ = 0;
     std::unique_ptr<Drawer> drawer_;
+    std::unique_ptr<InspectorView> inspector_;
 };
 
 } // namespace

@@ -13,6 +13,7 @@ namespace dt {
 
 class App;
 class GameObject;
+class Inspector;
 
 // A render texture the game's GUI draws over the frame: what the camera rendering into `texture`
 // sees, shown in a rectangle of the game's screen (pixels, origin top left, y down).
@@ -25,6 +26,9 @@ struct DrawOptions {
     bool debugDraw = false;   // trigger volumes too
     // This frame's GUI texture draws, in order (the program knows where the game keeps them).
     std::function<std::vector<ScreenTexture>(App&)> screenTextures;
+    // The inspector drawn over the frame (F1 opens it in a window), and a scene's reload problems;
+    // null for neither.
+    Inspector* inspector = nullptr;
 };
 
 // A picture, top row first, four bytes a pixel (RGBA).
@@ -79,7 +83,7 @@ struct RenderApi {
     bool (*writePng)(const std::string& file, const Picture& picture, std::string& error);
 };
 
-inline constexpr int kRenderApiVersion = 2;
+inline constexpr int kRenderApiVersion = 3;
 inline constexpr const char* kRenderApiSymbol = "dt_render_api";
 
 } // namespace dt

@@ -7,8 +7,10 @@
 #include "platform/Touches.h"
 #include "engine/physics/PhysicsWorld.h"
 #include "render/Draw.h"
+#include "render/InspectorView.h"
 #include "render/RenderApi.h"
 #include "engine/UiLayout.h"
+#include "app/Inspector.h"
 
 #include <SDL2/SDL.h>
 #include <epoxy/gl.h>
@@ -16,7 +18,9 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
+#include <set>
 #include <string>
 
 namespace dt {
@@ -68,6 +72,7 @@ public:
         if (context_) {
             SDL_GL_MakeCurrent(window_, context_);
             drawer_.reset();
+            inspector_.reset();
             SDL_GL_DeleteContext(context_);
         }
         if (window_) SDL_DestroyWindow(window_);
@@ -125,10 +130,17 @@ public:
         Input& in = app.input();
         SDL_Event e;
         while (SDL_PollEvent(&e)) {
+            if (inspector_) inspector_->processEvent(e);
             switch (e.type) {
             case SDL_QUIT: return false;
             case SDL_KEYDOWN:
                 if (e.key.repeat) break;
+                if (e.key.keysym.sym == SDLK_F1 && options_.draw.inspector) {
+                    options_.draw.inspector->open = !options_.draw.inspector->open;
+                    break;
+                }
+                // What is typed into the inspector is not the game's.
+                if (inspector_ && inspector_->wantsKeyboard()) break;
                 if (const std::string k = keyName(e.key.keysym.sym); !k.empty()) {
                     if (heard().key) heard().key(k, true);
                     in.keyDown(k, InputSource::Keyboard);
@@ -140,26 +152,38 @@ public:
                 }
                 break;
             case SDL_KEYUP:
-                if (const std::string k = keyName(e.key.keysym.sym); !k.empty()) {
+                // A key the game holds is let go whoever has the keyboard now.
+                if (const std::string k = keyName(e.key.keysym.sym); !k.empty() && in.sourceHoldsKey(k, InputSource::Keyboard)) {
                     if (heard().key) heard().key(k, false);
                     in.keyUp(k, InputSource::Keyboard);
                 }
                 break;
             case SDL_MOUSEBUTTONDOWN:
-                if (e.button.button == SDL_BUTTON_LEFT && e.button.which != SDL_TOUCH_MOUSEID)
+                // A press on the inspector's panels is the inspector's, and so is the rest of it.
+                if (e.button.button == SDL_BUTTON_LEFT && e.button.which != SDL_TOUCH_MOUSEID && !onInspector(e.button.x, e.button.y)) {
+                    mouseInGame_ = true;
                     pointer(app, kMouseFinger, e.button.x, e.button.y, &Touches::down);
+                }
                 break;
             case SDL_MOUSEMOTION:
-                if ((e.motion.state & SDL_BUTTON_LMASK) && e.motion.which != SDL_TOUCH_MOUSEID)
+                if ((e.motion.state & SDL_BUTTON_LMASK) && e.motion.which != SDL_TOUCH_MOUSEID && mouseInGame_)
                     pointer(app, kMouseFinger, e.motion.x, e.motion.y, &Touches::move);
                 break;
             case SDL_MOUSEBUTTONUP:
-                if (e.button.button == SDL_BUTTON_LEFT && e.button.which != SDL_TOUCH_MOUSEID)
+                if (e.button.button == SDL_BUTTON_LEFT && e.button.which != SDL_TOUCH_MOUSEID && mouseInGame_) {
+                    mouseInGame_ = false;
                     pointerUp(app, kMouseFinger, e.button.x, e.button.y);
+                }
                 break;
             case SDL_FINGERDOWN:
+                if (fingerOnInspector(e.tfinger)) fingersOnInspector_.insert(e.tfinger.fingerId);
+                else finger(app, e.tfinger, e.type);
+                break;
             case SDL_FINGERMOTION:
-            case SDL_FINGERUP: finger(app, e.tfinger, e.type); break;
+            case SDL_FINGERUP:
+                if (!fingersOnInspector_.count(e.tfinger.fingerId)) finger(app, e.tfinger, e.type);
+                else if (e.type == SDL_FINGERUP) fingersOnInspector_.erase(e.tfinger.fingerId);
+                break;
             default: break;
             }
         }
@@ -182,11 +206,35 @@ public:
         SDL_GL_GetDrawableSize(window_, &w, &h);
         glBindFramebuffer(GL_FRAMEBUFFER, 0);
         drawer_->draw(app, w, h, options_.draw);
+        if (needInspector() && !inspector_ && !inspectorFailed_) {
+            // Made the first time it is shown: a run that never opens it never starts ImGui.
+            std::string error;
+            inspector_ = std::make_unique<InspectorView>();
+            if (!inspector_->init(window_, context_, error)) {
+                inspector_.reset();
+                inspectorFailed_ = true;
+                std::fprintf(stderr, "downtown: no inspector (%s)\n", error.c_str());
+            }
+        }
+        if (inspector_) inspector_->draw(app, *options_.draw.inspector, w, h);
         SDL_GL_SwapWindow(window_);
     }
 
 private:
     const WindowOptions::Heard& heard() const { return options_.heard; }
+    bool needInspector() const
+    {
+        const Inspector* i = options_.draw.inspector;
+        return i && (i->open || !i->reloadProblems().empty());
+    }
+    bool onInspector(float x, float y) const { return inspector_ && inspector_->covers(x, y); }
+    // A finger's place (shares of the window) in window points, as the inspector's panels have it.
+    bool fingerOnInspector(const SDL_TouchFingerEvent& f) const
+    {
+        int w = 1, h = 1;
+        SDL_GetWindowSize(window_, &w, &h);
+        return onInspector(f.x * w, f.y * h);
+    }
 
     // Window points to drawable pixels, origin bottom left.
     void toTarget(int x, int y, float& tx, float& ty, int& w, int& h) const
@@ -262,6 +310,10 @@ private:
     bool started_ = false;
     int rate_ = 60;
     std::unique_ptr<Drawer> drawer_;
+    std::unique_ptr<InspectorView> inspector_;
+    bool inspectorFailed_ = false;
+    bool mouseInGame_ = false;   // the mouse went down on the game, so its drag and lift are the game's
+    std::set<SDL_FingerID> fingersOnInspector_;
     Touches touches_;
 };
 

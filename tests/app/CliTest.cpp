@@ -41,6 +41,7 @@ TEST(CommandLine, BadCommandLinesGetTheUsageAndStatus2)
         {"play", "--screen", "0x720"},
         {"play", "--prefs", "p.json", "--fresh"},
         {"play", "--script"},
+        {"play", "--window", "--record", "r.play", "--watch"},   // a replay could not rewrite the files
         {"check"},
     };
     for (const auto& args : cases) {

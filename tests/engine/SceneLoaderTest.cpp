@@ -645,6 +645,35 @@ TEST(SceneLoader, APrefabProblemsPlaceLeadsToTheValueInThePrefabFile)
     EXPECT_TRUE(good.scene->findById("hud1/pause/label"));
 }
 
+// What `play --watch` watches: the scene file and every prefab file named, through prefab files,
+// even one that is missing now (writing it is what mends the scene).
+TEST(SceneLoader, ALoadNamesEveryFileItReadOrTried)
+{
+    TempDir dir;
+    const std::string scene = dir.write("levels/one.json", R"({"prefabs": ["../prefabs/hud.json", "../prefabs/gone.json"], "objects": []})");
+    dir.write("prefabs/hud.json", R"({"prefabs": ["widgets.json"], "define": [{"id": "hud"}]})");
+    dir.write("prefabs/widgets.json", R"({"prefabs": ["../prefabs/widgets2.json"], "define": []})");
+    dir.write("prefabs/widgets2.json", R"({"define": []})");
+    const std::string d = dir.path.generic_string();
+    const std::vector<std::string> all = {scene, d + "/prefabs/hud.json", d + "/prefabs/widgets.json", d + "/prefabs/widgets2.json",
+                                          d + "/prefabs/gone.json"};
+
+    App app(loaderRegistry(), quiet());
+    SceneLoadResult broken = loadSceneFile(app, scene, 0);
+    EXPECT_FALSE(broken.scene);
+    EXPECT_EQ(broken.files, all);
+
+    dir.write("prefabs/gone.json", R"({"define": []})");
+    SceneLoadResult good = loadSceneFile(app, scene, 0);
+    ASSERT_TRUE(good.scene);
+    EXPECT_EQ(good.files, all);
+    EXPECT_EQ(good.scene->sources, all);
+
+    // A file that is no JSON names no prefab file yet.
+    const std::string bad = dir.write("bad.json", "{");
+    EXPECT_EQ(loadSceneFile(app, bad, 0).files, std::vector<std::string>{bad});
+}
+
 TEST(SceneLoader, APrefabFileIsCheckedOnItsOwn)
 {
     // What only a scene can give is taken on trust: "boss" is not in the prefab file.

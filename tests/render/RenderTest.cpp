@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -41,11 +42,11 @@ protected:
         return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
     }
 
-    Png shot(const std::string& scene, const std::string& name, const std::string& extra = "")
+    Png shot(const std::string& scene, const std::string& name, const std::string& extra = "", const std::string& size = "320x180")
     {
         const fs::path file = dir / name;
         std::string out;
-        EXPECT_EQ(run("shot --scene " + scene + " --at 0.5 --size 320x180 --out " + file.string() + " " + extra, &out), 0) << out;
+        EXPECT_EQ(run("shot --scene " + scene + " --at 0.5 --size " + size + " --out " + file.string() + " " + extra, &out), 0) << out;
         Png p;
         int n = 0;
         unsigned char* data = stbi_load(file.c_str(), &p.w, &p.h, &n, 4);
@@ -168,6 +169,36 @@ TEST_F(Shot, ALevelStartsWithItsHeroInTheMiddleOfThePictureNotAWallOrABlackScree
     }
 }
 
+// The inspector's panels, drawn with Dear ImGui over the frame: the scene's on the left, the
+// object's on the right once an object is chosen; nothing of them without --inspect.
+TEST_F(Shot, TheInspectorDrawsItsPanelsOverThePicture)
+{
+    const Png plain = shot("scenes/extras/demo.json", "plain.png", "", "1280x720");
+    const Png scene = shot("scenes/extras/demo.json", "scene.png", "--inspect", "1280x720");
+    const Png object = shot("scenes/extras/demo.json", "object.png", "--inspect clock", "1280x720");
+    ASSERT_FALSE(plain.px.empty() || scene.px.empty() || object.px.empty());
+    // ImGui's dark panel background, a near-black grey.
+    auto panel = [](const Png& p, int x0, int x1) {
+        int n = 0, all = 0;
+        for (int y = 40; y < p.h - 20; y += 4)
+            for (int x = x0; x < x1; x += 4, ++all) {
+                const unsigned char* c = p.at(x, y);
+                if (c[0] < 45 && c[1] < 45 && c[2] < 50) ++n;
+            }
+        return static_cast<double>(n) / all;
+    };
+    // Beside the panels' edges: the tree's names on the left, the fields' names on the right.
+    const int left0 = 12, left1 = 80, right0 = plain.w - 440, right1 = plain.w - 380;
+    EXPECT_LT(panel(plain, left0, left1), 0.2);
+    EXPECT_LT(panel(plain, right0, right1), 0.2);
+    EXPECT_GT(panel(scene, left0, left1), 0.6);
+    EXPECT_LT(panel(scene, right0, right1), 0.2);
+    EXPECT_GT(panel(object, left0, left1), 0.6);
+    EXPECT_GT(panel(object, right0, right1), 0.6);
+    // The middle of the picture is the game's, as without the inspector.
+    EXPECT_EQ(std::memcmp(plain.at(plain.w / 2, plain.h / 2), scene.at(plain.w / 2, plain.h / 2), 4), 0);
+}
+
 TEST_F(Shot, TheSameSceneAndMomentGiveTheSamePicture)
 {
     const Png a = shot("scenes/extras/demo.json", "a.png");
@@ -186,6 +217,7 @@ TEST_F(Shot, BadRequestsAreRefusedWithAReason)
         {"shot --scene scenes/extras/demo.json --at 1", "--out"},
         {"shot --scene scenes/extras/demo.json --at 1 --out x.png --size 0x10", "--size"},
         {"shot --scene no-such.json --at 1 --out x.png", "no such scene file"},
+        {"shot --scene scenes/extras/demo.json --at 1 --out x.png --inspect nobody", "--inspect: no object \"nobody\" at"},
     };
     for (const auto& c : cases) {
         std::string out;
