@@ -69,6 +69,7 @@ void NavAgent::clearSteering()
 {
     remaining_ = 0.0f;
     desired_ = Vec3(0.0f);
+    avoiding_ = false;
     state_->cornerCount = 0;
 }
 
@@ -160,6 +161,7 @@ void registerNavigationComponents(Registry& registry)
     registry.addSettingsCheck([](const Json& settings, const std::function<void(const std::string&, const std::string&)>& report) {
         if (!settings.is_object()) return;
         if (auto it = settings.find("navmesh"); it != settings.end()) NavMeshSettings::check(*it, report);
+        if (auto it = settings.find("avoidance"); it != settings.end()) AvoidanceSettings::check(*it, report);
     });
     // A static collider beyond any usable size would give the mesh's grid no finite bounds.
     registry.addSceneCheck([](const Scene& scene, const std::function<void(const std::string&, const std::string&)>& report) {

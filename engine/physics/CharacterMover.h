@@ -10,6 +10,7 @@ namespace dt {
 
 class Body;
 class CapsuleCollider;
+struct RaycastHit;
 
 // Moves, turns, jumps and crouches a humanoid from a move vector, and drives its animator's
 // locomotion ("Grounded", "Airborne", "Crouching" and the parameters "Forward", "Turn", "Crouch",
@@ -47,7 +48,13 @@ public:
     void awake() override;
 
 private:
+    // The highest step it walks up: the scene's navigation mesh's.
+    float stepHeight();
+    // Ground under the feet, from the height of the highest step down to `below` under them.
+    bool probeGround(const Vec3& feet, float below, RaycastHit& hit);
     void checkGround();
+    // The height of a step just in front of a walk of `delta`, or the feet's own.
+    float stepAhead(const Vec3& feet, const Vec3& delta);
     void applyCrouch(bool crouch);
     void animate();
     Vec3 sweepHorizontal(const Vec3& from, const Vec3& delta);
