@@ -136,9 +136,9 @@ bool AgentCrowd::join(int& slot, int& generation, const CrowdMember& m)
     return true;
 }
 
-void AgentCrowd::leave(int slot, int generation)
+void AgentCrowd::leave(const NavAgent* agent, int slot, int generation)
 {
-    if (!crowd_ || slot < 0 || slot >= capacity_ || generation != generation_) return;
+    if (!crowd_ || slot < 0 || slot >= capacity_ || generation != generation_ || owners_[static_cast<std::size_t>(slot)] != agent) return;
     crowd_->removeAgent(slot);
     owners_[static_cast<std::size_t>(slot)] = nullptr;
 }

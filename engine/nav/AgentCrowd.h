@@ -45,7 +45,7 @@ public:
     // a void one is given a new slot). False when there is no room.
     bool join(int& slot, int& generation, const CrowdMember& m);
     // Takes an agent out (disabled, lost, gone).
-    void leave(int slot, int generation);
+    void leave(const NavAgent* agent, int slot, int generation);
     void update(float dt);
 
     Vec3 position(int slot) const;

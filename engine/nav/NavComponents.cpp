@@ -101,6 +101,11 @@ void NavFollower::describe(TypeBuilder<NavFollower>& t)
 
 namespace {
 
+// A move this short turns a character without walking it (a millimetre a second).
+constexpr float kTurnOnly = 1e-3f;
+// Beyond the stopping distance, the character stands where others hold it back: facing the target too.
+constexpr float kFaceWithin = 1.0f;
+
 GameObject* liveTarget(const Ref<GameObject>& t)
 {
     GameObject* o = t.get();
@@ -134,6 +139,13 @@ void NavFollower::fixedUpdate()
         aimed_ = t;
     }
     Vec3 v = agent && agent->isActiveAndEnabled() ? agent->desiredVelocity() : Vec3(0.0f);
+    if (mover && v == Vec3(0.0f) && agent && agent->hasPath() && agent->remainingDistance() <= agent->stoppingDistance + kFaceWithin) {
+        // Stopped within reach: turn to the target, which others may have made it come at sideways.
+        // The move is too short to walk any way.
+        Vec3 to = t->transform().position() - transform().position();
+        to.y = 0.0f;
+        if (glm::length(to) > 1e-3f) v = glm::normalize(to) * kTurnOnly;
+    }
     if (mover) mover->move(v, false, false);
 }
 

@@ -66,7 +66,8 @@ private:
 
 // Walks its object's agent to the target object: each frame the agent's destination becomes the
 // target's position, and each physics step the agent's desired velocity goes to the character mover
-// of the same object. With no target, or disabled, the character stands still.
+// of the same object; stopped within reach of the target, the character turns to face it. With no
+// target, or disabled, the character stands still.
 class NavFollower : public Component {
 public:
     static constexpr std::string_view kTypeName = "NavFollower";

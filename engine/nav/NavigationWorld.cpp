@@ -369,8 +369,11 @@ struct NavigationWorld::Impl {
         filter.setExcludeFlags(0);
     }
     ~Impl() { clear(); }
+    std::size_t meshes = 0;   // counts the meshes let go: a crowd made on one is void after it
+
     void clear()
     {
+        ++meshes;
         dtFreeNavMeshQuery(query);
         dtFreeNavMesh(mesh);
         query = nullptr;
@@ -425,7 +428,6 @@ NavigationWorld* NavigationWorld::of(App& app)
 
 bool NavigationWorld::build(const NavGeometry& geometry, std::string& error)
 {
-    crowd_.reset();
     impl_->clear();
     error.clear();
     for (NavAgent* a : agents_) {
@@ -629,7 +631,7 @@ void NavigationWorld::add(NavAgent& agent)
 
 void NavigationWorld::remove(NavAgent& agent)
 {
-    if (crowd_) crowd_->leave(agent.state_->crowdSlot, agent.state_->crowdGeneration);
+    if (crowd_) crowd_->leave(&agent, agent.state_->crowdSlot, agent.state_->crowdGeneration);
     agent.state_->crowdSlot = -1;
     agents_.erase(std::remove(agents_.begin(), agents_.end(), &agent), agents_.end());
     if (agent.world_ == this) agent.world_ = nullptr;
@@ -906,7 +908,8 @@ bool NavigationWorld::inTheWay(NavAgent& agent, float radius) const
 
 bool NavigationWorld::stepCrowd(float dt)
 {
-    if (!crowd_) crowd_ = std::make_unique<nav::AgentCrowd>(avoidance_);
+    if (!crowd_ || crowdMesh_ != impl_->meshes) crowd_ = std::make_unique<nav::AgentCrowd>(avoidance_);
+    crowdMesh_ = impl_->meshes;
     if (!crowd_->prepare(impl_->mesh, static_cast<int>(agents_.size()))) return false;
     struct Walker {
         NavAgent* agent;
@@ -922,7 +925,7 @@ bool NavigationWorld::stepCrowd(float dt)
         nav::AgentState& st = *a->state_;
         a->avoiding_ = false;
         if (!a->isActiveAndEnabled() || a->isDestroyed() || !track(*a)) {
-            crowd_->leave(st.crowdSlot, st.crowdGeneration);
+            crowd_->leave(a, st.crowdSlot, st.crowdGeneration);
             st.crowdSlot = -1;
             continue;
         }
@@ -968,9 +971,16 @@ bool NavigationWorld::stepCrowd(float dt)
     for (const Walker& w : walkers) {
         NavAgent& a = *w.agent;
         nav::AgentState& st = *a.state_;
+        // With others about, what the crowd decided holds until its next step: a follower that
+        // sets its destination in between would otherwise walk its bare path into them.
+        const bool others = w.joined && crowd_->neighbourCount(st.crowdSlot) > 0;
+        if (others && !a.avoiding_) {
+            a.avoiding_ = true;
+            a.avoided_ = st.wanted == Vec3(0.0f) ? Vec3(0.0f) : a.desired_;
+        }
         if (st.wanted == Vec3(0.0f)) continue;   // standing: an obstacle to the others
         // With no one in its way, it walks its own path exactly as it would without avoidance.
-        if (!w.joined || !inTheWay(a, w.radius)) {
+        if (!others || !inTheWay(a, w.radius)) {
             if (!w.mover) advance(a, dt);
             continue;
         }

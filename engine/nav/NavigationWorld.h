@@ -152,6 +152,7 @@ private:
     std::size_t searches_ = 0;
     AvoidanceQuality avoidance_ = AvoidanceSettings{}.quality;
     std::unique_ptr<nav::AgentCrowd> crowd_;
+    std::size_t crowdMesh_ = 0;   // the mesh the crowd was made for
 };
 
 // Makes every newly installed scene get its navigation from its settings.

@@ -13,15 +13,9 @@ constexpr float kRadius = 0.3f;   // the levels' characters
 
 class AvoidanceTest : public NavTest {
 public:
-    // A character as the levels have them: a kinematic capsule, a mover, an agent and a follower.
     NavFollower* character(const std::string& name, const Vec3& pos)
     {
-        NavFollower* f = follower(name, pos);
-        f->gameObject().addComponent<Body>()->kinematic = true;
-        auto* c = f->gameObject().addComponent<CapsuleCollider>();
-        c->center = Vec3(0, 0.9f, 0);
-        c->height = 1.8f;
-        c->radius = kRadius;
+        NavFollower* f = NavTest::character(name, pos);
         f->gameObject().getComponent<NavAgent>()->stoppingDistance = 0.0f;
         return f;
     }

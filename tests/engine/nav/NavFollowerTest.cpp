@@ -27,8 +27,29 @@ TEST_F(NavTest, AFollowerWalksItsCharacterAroundABuildingToTheTarget)
     EXPECT_LE(a->remainingDistance(), 1.0f + 0.1f);   // the mover's last step may overrun a little
     EXPECT_EQ(a->desiredVelocity(), Vec3(0.0f));
     EXPECT_LT(flatDistance(f->transform().position(), {0, 0, 10}), 1.2f);
-    // Standing there: the mover is told to stand.
-    EXPECT_NEAR(f->gameObject().getComponent<CharacterMover>()->forwardAmount, 0.0f, 1e-6f);
+    // Standing there: the mover is told to stand, turned to the target at most.
+    EXPECT_NEAR(f->gameObject().getComponent<CharacterMover>()->forwardAmount, 0.0f, 1e-3f);
+    const Vec3 at = f->transform().position();
+    step(100);
+    EXPECT_LT(flatDistance(f->transform().position(), at), 0.01f);
+}
+
+TEST_F(NavTest, AFollowerStandingWithinReachTurnsToFaceItsTarget)
+{
+    ground();
+    GameObject* goal = object("goal", {0, 0, 5});
+    NavFollower* f = follower("chaser", {0, 0, 0});
+    f->gameObject().getComponent<NavAgent>()->stoppingDistance = 1.5f;
+    f->target = goal;
+    load();
+    step(150);
+    const Vec3 at = f->transform().position();
+    EXPECT_NEAR(flatDistance(at, {0, 0, 5}), 1.5f, 0.1f);
+    // The target steps round it, staying within reach: it turns on the spot.
+    goal->transform().setPosition(at + Vec3(1.2f, 0, 0));
+    step(100);
+    EXPECT_GT(f->transform().forward().x, 0.99f);
+    EXPECT_LT(flatDistance(f->transform().position(), at), 0.01f);
 }
 
 TEST_F(NavTest, AFollowerReTargetedToAnotherObjectTurnsTowardsItAtOnce)
@@ -133,17 +154,10 @@ TEST_F(NavTest, AFollowerClimbsStairsTheMeshWalksUpAndStopsAtAWallItDoesNot)
     building("ledge", 10, 6, {4, 0.6f, 4});  // z from 4 to 8
     GameObject* top = object("top", {0, 1, 7});
     GameObject* onLedge = object("onLedge", {10, 0.6f, 6});
-    NavFollower* climber = follower("climber", {0, 0, -6});
-    NavFollower* stopped = follower("stopped", {10, 0, -6});
+    NavFollower* climber = character("climber", {0, 0, -6});
+    NavFollower* stopped = character("stopped", {10, 0, -6});
     climber->target = top;
     stopped->target = onLedge;
-    for (NavFollower* f : {climber, stopped}) {
-        f->gameObject().addComponent<Body>()->kinematic = true;
-        auto* c = f->gameObject().addComponent<CapsuleCollider>();
-        c->center = Vec3(0, 0.9f, 0);
-        c->height = 1.8f;
-        c->radius = 0.3f;
-    }
     load();
     std::vector<Vec3> corners;
     ASSERT_TRUE(nav().findPath({0, 0, -6}, {0, 1, 7}, corners));
