@@ -112,7 +112,8 @@ bool AgentCrowd::join(int& slot, int& generation, const CrowdMember& m)
     p.collisionQueryRange = m.radius * 8.0f;
     p.pathOptimizationRange = m.radius * 30.0f;
     p.separationWeight = 1.0f;
-    p.updateFlags = DT_CROWD_OBSTACLE_AVOIDANCE | DT_CROWD_SEPARATION;
+    // One that stands has nothing to steer (and a top speed of 0 the avoidance cannot divide by).
+    p.updateFlags = m.wanted == Vec3(0.0f) ? 0 : DT_CROWD_OBSTACLE_AVOIDANCE | DT_CROWD_SEPARATION;
     p.obstacleAvoidanceType = 0;
     p.queryFilterType = 0;
     const bool mine = slot >= 0 && slot < capacity_ && generation == generation_ && owners_[static_cast<std::size_t>(slot)] == m.agent;

@@ -96,14 +96,15 @@ void NavFollower::describe(TypeBuilder<NavFollower>& t)
 {
     t.field("target", &NavFollower::target);
     t.op("SetTarget", &NavFollower::SetTarget);
-    t.summary("Walks its object's agent to the target object, driving the character mover on the same object.");
+    t.summary("Walks its object's agent to the target object, driving the character mover on the same object; stopped within reach, turns it to face the target.");
 }
 
 namespace {
 
 // A move this short turns a character without walking it (a millimetre a second).
 constexpr float kTurnOnly = 1e-3f;
-// Beyond the stopping distance, the character stands where others hold it back: facing the target too.
+// Up to this far beyond its stopping distance a character may stand where others hold it back: it
+// faces the target there too.
 constexpr float kFaceWithin = 1.0f;
 
 GameObject* liveTarget(const Ref<GameObject>& t)

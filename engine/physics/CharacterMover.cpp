@@ -26,7 +26,7 @@ bool finiteVec(const Vec3& v) { return std::isfinite(v.x) && std::isfinite(v.y) 
 
 void CharacterMover::describe(TypeBuilder<CharacterMover>& t)
 {
-    t.summary("Walks, turns, jumps and crouches a humanoid from a move vector and drives its locomotion animation.");
+    t.summary("Walks, turns, jumps and crouches a humanoid from a move vector, up steps as high as the navigation mesh's maxClimb, and drives its locomotion animation.");
     t.field("moveSpeed", &CharacterMover::moveSpeed);
     t.field("movingTurnSpeed", &CharacterMover::movingTurnSpeed);
     t.field("stationaryTurnSpeed", &CharacterMover::stationaryTurnSpeed);

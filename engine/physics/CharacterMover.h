@@ -15,7 +15,9 @@ struct RaycastHit;
 // Moves, turns, jumps and crouches a humanoid from a move vector, and drives its animator's
 // locomotion ("Grounded", "Airborne", "Crouching" and the parameters "Forward", "Turn", "Crouch",
 // "OnGround", "Jump"). Its own ground check keeps it on the ground under gravity, whether its capsule
-// is solid or a trigger. The object's origin is at the feet.
+// is solid or a trigger. It walks up steps as high as the scene's navigation mesh climbs (its
+// maxClimb), so it goes wherever an agent is sent, and stops at anything higher. The object's origin
+// is at the feet.
 class CharacterMover : public Component {
 public:
     static constexpr std::string_view kTypeName = "CharacterMover";
