@@ -130,6 +130,29 @@ TEST_F(AvoidanceTest, AFollowerReachesAPointBehindAStandingCharacter)
     EXPECT_LT(flatDistance(stander->transform().position(), {0, 0, 0}), 1e-4f);
 }
 
+TEST_F(AvoidanceTest, TeamMatesTrailingAWalkingLeaderNeverStandInsideEachOther)
+{
+    ground();
+    GameObject* leader = object("leader", {0, 0, -8});
+    std::vector<GameObject*> team;
+    for (float x : {-0.5f, 0.5f}) {
+        NavFollower* f = NavTest::character("mate", {x, 0, -10});   // stops 1.5 m short, as team mates do
+        f->gameObject().getComponent<NavAgent>()->stoppingDistance = 1.5f;
+        f->target = leader;
+        team.push_back(&f->gameObject());
+    }
+    load();
+    // The leader walks, stops, walks on: the mates stop and start with it, side by side.
+    float closestEver = INFINITY;
+    for (int i = 0; i < 900; ++i) {
+        if ((i / 150) % 2 == 0) leader->transform().setPosition(leader->transform().position() + Vec3(0, 0, 0.03f));
+        step();
+        closestEver = std::min(closestEver, closest(team));
+    }
+    EXPECT_GE(closestEver, 2 * kRadius - 0.05f);
+    for (GameObject* o : team) EXPECT_LT(flatDistance(o->transform().position(), leader->transform().position()), 3.0f);
+}
+
 TEST_F(AvoidanceTest, AnAgentWithNoOneNearWalksTheSamePathWithAvoidanceOrWithout)
 {
     auto walk = [&](const char* quality) {
