@@ -4,6 +4,7 @@
 #include "engine/SceneLoader.h"
 
 #include <algorithm>
+#include <cmath>
 #include <vector>
 
 namespace dt::test {
@@ -13,6 +14,7 @@ constexpr float kRadius = 0.3f;   // the levels' characters
 
 class AvoidanceTest : public NavTest {
 public:
+    // One walking to the point itself.
     NavFollower* character(const std::string& name, const Vec3& pos)
     {
         NavFollower* f = NavTest::character(name, pos);
@@ -31,33 +33,38 @@ public:
 
 TEST_F(AvoidanceTest, FollowersSentToOnePointEndApartAndStandThere)
 {
-    ground();
-    GameObject* goal = object("goal", {0, 0, 0});
-    std::vector<GameObject*> them;
-    const Vec3 starts[] = {{-6, 0, -6}, {6, 0, -6}, {-6, 0, 6}, {6, 0, 6}};
-    for (int i = 0; i < 4; ++i) {
-        NavFollower* f = character("f" + std::to_string(i), starts[i]);
-        f->target = goal;
-        them.push_back(&f->gameObject());
+    for (int count : {4, 8}) {
+        SCOPED_TRACE(std::to_string(count) + " followers");
+        begin();
+        ground();
+        GameObject* goal = object("goal", {0, 0, 0});
+        std::vector<GameObject*> them;
+        for (int i = 0; i < count; ++i) {
+            // Round the point, 8.5 m out, all arriving together.
+            const float a = 6.2831853f * static_cast<float>(i) / static_cast<float>(count) + 0.785398f;
+            NavFollower* f = character("f" + std::to_string(i), {8.5f * std::cos(a), 0, 8.5f * std::sin(a)});
+            f->target = goal;
+            them.push_back(&f->gameObject());
+        }
+        load();
+        float closestLate = INFINITY;
+        for (int i = 0; i < 750; ++i) {
+            step();
+            if (i >= 500) closestLate = std::min(closestLate, closest(them));
+        }
+        std::vector<Vec3> at;
+        for (GameObject* o : them) at.push_back(o->transform().position());
+        step(50);
+        float moved = 0, farthest = 0;
+        for (std::size_t i = 0; i < them.size(); ++i) {
+            moved = std::max(moved, flatDistance(them[i]->transform().position(), at[i]));
+            farthest = std::max(farthest, flatDistance(them[i]->transform().position(), {0, 0, 0}));
+        }
+        EXPECT_GE(closestLate, 2 * kRadius - 0.05f);
+        EXPECT_LT(farthest, (count == 4 ? 4 : 6) * kRadius + 0.2f);   // a tight group round the point
+        EXPECT_LT(moved, 0.02f);                                      // standing, not jostling
+        for (GameObject* o : them) EXPECT_EQ(o->getComponent<NavAgent>()->desiredVelocity(), Vec3(0.0f)) << o->name();
     }
-    load();
-    float closestLate = INFINITY;
-    for (int i = 0; i < 750; ++i) {
-        step();
-        if (i >= 500) closestLate = std::min(closestLate, closest(them));
-    }
-    std::vector<Vec3> at;
-    for (GameObject* o : them) at.push_back(o->transform().position());
-    step(50);
-    float moved = 0, farthest = 0;
-    for (std::size_t i = 0; i < them.size(); ++i) {
-        moved = std::max(moved, flatDistance(them[i]->transform().position(), at[i]));
-        farthest = std::max(farthest, flatDistance(them[i]->transform().position(), {0, 0, 0}));
-    }
-    EXPECT_GE(closestLate, 2 * kRadius - 0.05f);
-    EXPECT_LT(farthest, 4 * kRadius + 0.2f);   // a tight group round the point
-    EXPECT_LT(moved, 0.02f);                   // standing, not jostling
-    for (GameObject* o : them) EXPECT_EQ(o->getComponent<NavAgent>()->desiredVelocity(), Vec3(0.0f)) << o->name();
 }
 
 TEST_F(AvoidanceTest, HeadOnWalkersPassSideBySideAndBothArrive)
