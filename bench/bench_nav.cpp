@@ -3,7 +3,9 @@
 //   build:     the mesh from the level's static colliders, with the default settings;
 //   followers: N humanoids (character mover, agent, follower) chasing one target that runs up and
 //              down the middle street; a frame is one physics step, movers and physics included;
-//   agents:    the same N agents moving themselves (no mover), their destination set every frame;
+//              once with each avoidance quality the scene can set ("off" walks each alone);
+//   agents:    the same N agents moving themselves (no mover), their destination set every frame,
+//              with avoidance off and medium;
 //   crowd:     the same N agents driven by Detour's crowd directly on the same mesh (avoidance,
 //              separation, visibility and topology optimisation on), their target requested again
 //              whenever it has moved 1 m, as a game using the crowd would.
@@ -20,6 +22,7 @@
 #include <DetourNavMesh.h>
 #include <DetourNavMeshQuery.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <cstdio>
@@ -81,7 +84,7 @@ struct Run {
 };
 
 // withMover: followers driving character movers; else agents that move themselves.
-Run makeRun(int n, bool withMover)
+Run makeRun(int n, bool withMover, const char* avoidance = "medium")
 {
     Run run;
     dt::AppOptions o;
@@ -90,6 +93,7 @@ Run makeRun(int n, bool withMover)
     dt::installPhysics(*run.app);
     dt::installNavigation(*run.app);
     auto scene = std::make_unique<dt::Scene>(*run.app);
+    scene->settings = {{"avoidance", avoidance}};
     run.app->suspendActivation();
     makeLevel(*run.app, *scene);
     run.target = scene->objects.create("target");
@@ -232,18 +236,33 @@ int main(int argc, char** argv)
     }
 
     double b = 0, a = 0;
-    Run followers = makeRun(n, true);
-    const std::size_t searches0 = dt::NavigationWorld::of(*followers.app)->pathSearches();
-    double tf = timeRun(followers, steps, false, b, a);
-    const std::size_t searches = dt::NavigationWorld::of(*followers.app)->pathSearches() - searches0;
-    std::printf("followers: %d, %d steps: %.2f us per agent per step (whole frame: movers and physics included); "
-                "mean distance to the target %.1f m -> %.1f m; %.3f path searches per agent per step\n",
-                n, steps, tf / n * 1e6, b, a, static_cast<double>(searches) / n / (steps + kWarmSteps));
-    Run agents = makeRun(n, false);
+    for (const char* avoidance : {"off", "low", "medium", "good", "high"}) {
+        Run followers = makeRun(n, true, avoidance);
+        const std::size_t searches0 = dt::NavigationWorld::of(*followers.app)->pathSearches();
+        double tf = timeRun(followers, steps, false, b, a);
+        const std::size_t searches = dt::NavigationWorld::of(*followers.app)->pathSearches() - searches0;
+        double closest = 1e9;
+        for (std::size_t i = 0; i < followers.agents.size(); ++i)
+            for (std::size_t j = i + 1; j < followers.agents.size(); ++j) {
+                const Vec3 d = followers.agents[i]->transform().position() - followers.agents[j]->transform().position();
+                closest = std::min(closest, static_cast<double>(std::hypot(d.x, d.z)));
+            }
+        std::printf("followers: %d, %d steps, avoidance %-6s: %.2f us per agent per step (whole frame: movers and physics included); "
+                    "mean distance to the target %.1f m -> %.1f m; %.3f path searches per agent per step; closest two %.2f m apart\n",
+                    n, steps, avoidance, tf / n * 1e6, b, a, static_cast<double>(searches) / n / (steps + kWarmSteps), closest);
+    }
+    Run agents = makeRun(n, false, "off");
     double ta = timeRun(agents, steps, true, b, a);
-    std::printf("agents:    %d, %d steps: %.2f us per agent per step (whole frame, destination set every frame); "
+    std::printf("agents:    %d, %d steps, avoidance off   : %.2f us per agent per step (whole frame, destination set every frame); "
                 "mean distance %.1f m -> %.1f m\n",
                 n, steps, ta / n * 1e6, b, a);
+    {
+        Run avoiding = makeRun(n, false, "medium");
+        ta = timeRun(avoiding, steps, true, b, a);
+        std::printf("agents:    %d, %d steps, avoidance medium: %.2f us per agent per step (whole frame, destination set every frame); "
+                    "mean distance %.1f m -> %.1f m\n",
+                    n, steps, ta / n * 1e6, b, a);
+    }
     const dtNavMesh* mesh = dt::NavigationWorld::of(*agents.app)->detourMesh();
     double tc = timeCrowd(mesh, n, steps, b, a);
     std::printf("crowd:     %d, %d steps: %.2f us per agent per step (dtCrowd::update); mean distance %.1f m -> %.1f m\n", n,

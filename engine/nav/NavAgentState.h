@@ -23,6 +23,8 @@ struct AgentState {
         placed = false;
         hasPath = false;
         cornerCount = 0;
+        tracked = false;
+        crowded = false;
     }
 
     dtPathCorridor corridor;
@@ -34,6 +36,14 @@ struct AgentState {
     Vec3 written{0.0f};      // where its object was when last seen (a self-moving agent puts it there)
     std::array<float, kMaxCorners * 3> corners{};
     int cornerCount = 0;
+
+    // Avoidance: the agent's slot in the crowd, kept while it walks on the same mesh.
+    int crowdSlot = -1;
+    int crowdGeneration = -1;
+    bool crowded = false;    // stands because others already fill its goal
+    bool tracked = false;    // lastSeen holds where it was one step ago
+    Vec3 lastSeen{0.0f};
+    Vec3 wanted{0.0f};       // the velocity its path asked the crowd for, in metres a second
 };
 
 } // namespace dt::nav

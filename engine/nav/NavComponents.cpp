@@ -69,6 +69,7 @@ void NavAgent::clearSteering()
 {
     remaining_ = 0.0f;
     desired_ = Vec3(0.0f);
+    avoiding_ = false;
     state_->cornerCount = 0;
 }
 
@@ -95,10 +96,16 @@ void NavFollower::describe(TypeBuilder<NavFollower>& t)
 {
     t.field("target", &NavFollower::target);
     t.op("SetTarget", &NavFollower::SetTarget);
-    t.summary("Walks its object's agent to the target object, driving the character mover on the same object.");
+    t.summary("Walks its object's agent to the target object, driving the character mover on the same object; stopped within reach, turns it to face the target.");
 }
 
 namespace {
+
+// A move this short turns a character without walking it (a millimetre a second).
+constexpr float kTurnOnly = 1e-3f;
+// Up to this far beyond its stopping distance a character may stand where others hold it back: it
+// faces the target there too.
+constexpr float kFaceWithin = 1.0f;
 
 GameObject* liveTarget(const Ref<GameObject>& t)
 {
@@ -133,6 +140,13 @@ void NavFollower::fixedUpdate()
         aimed_ = t;
     }
     Vec3 v = agent && agent->isActiveAndEnabled() ? agent->desiredVelocity() : Vec3(0.0f);
+    if (mover && v == Vec3(0.0f) && agent && agent->hasPath() && agent->remainingDistance() <= agent->stoppingDistance + kFaceWithin) {
+        // Stopped within reach: turn to the target, which others may have made it come at sideways.
+        // The move is too short to walk any way.
+        Vec3 to = t->transform().position() - transform().position();
+        to.y = 0.0f;
+        if (glm::length(to) > 1e-3f) v = glm::normalize(to) * kTurnOnly;
+    }
     if (mover) mover->move(v, false, false);
 }
 
@@ -160,6 +174,7 @@ void registerNavigationComponents(Registry& registry)
     registry.addSettingsCheck([](const Json& settings, const std::function<void(const std::string&, const std::string&)>& report) {
         if (!settings.is_object()) return;
         if (auto it = settings.find("navmesh"); it != settings.end()) NavMeshSettings::check(*it, report);
+        if (auto it = settings.find("avoidance"); it != settings.end()) AvoidanceSettings::check(*it, report);
     });
     // A static collider beyond any usable size would give the mesh's grid no finite bounds.
     registry.addSceneCheck([](const Scene& scene, const std::function<void(const std::string&, const std::string&)>& report) {

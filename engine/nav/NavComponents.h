@@ -36,8 +36,9 @@ public:
     void setDestination(Vec3 p);
     // Along the path, not the straight line; 0 without a destination.
     float remainingDistance() const { return remaining_; }
-    // Towards the next corner at `speed`; zero once within the stopping distance.
-    Vec3 desiredVelocity() const { return desired_; }
+    // Towards the next corner at `speed`, bent round the agents nearby when avoidance is on; zero
+    // once within the stopping distance.
+    Vec3 desiredVelocity() const { return avoiding_ ? avoided_ : desired_; }
     bool hasPath() const;
     bool isOnNavMesh() const;
     // Forgets the destination: the agent stands.
@@ -56,12 +57,17 @@ private:
     Vec3 destination_{0.0f};
     bool hasDestination_ = false;
     float remaining_ = 0.0f;
-    Vec3 desired_{0.0f};
+    Vec3 desired_{0.0f};   // what the path alone asks for
+    // What the last step of the crowd made of it; kept until the next, whatever the path says
+    // in between (a follower sets its destination every frame).
+    bool avoiding_ = false;
+    Vec3 avoided_{0.0f};
 };
 
 // Walks its object's agent to the target object: each frame the agent's destination becomes the
 // target's position, and each physics step the agent's desired velocity goes to the character mover
-// of the same object. With no target, or disabled, the character stands still.
+// of the same object; stopped within reach of the target, the character turns to face it. With no
+// target, or disabled, the character stands still.
 class NavFollower : public Component {
 public:
     static constexpr std::string_view kTypeName = "NavFollower";

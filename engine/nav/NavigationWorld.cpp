@@ -3,6 +3,7 @@
 #include "engine/App.h"
 #include "engine/GameObject.h"
 #include "engine/Value.h"
+#include "engine/nav/AgentCrowd.h"
 #include "engine/nav/NavAgentState.h"
 #include "engine/nav/NavComponents.h"
 #include "engine/physics/CharacterMover.h"
@@ -368,8 +369,11 @@ struct NavigationWorld::Impl {
         filter.setExcludeFlags(0);
     }
     ~Impl() { clear(); }
+    std::size_t meshes = 0;   // counts the meshes let go: a crowd made on one is void after it
+
     void clear()
     {
+        ++meshes;
         dtFreeNavMeshQuery(query);
         dtFreeNavMesh(mesh);
         query = nullptr;
@@ -627,6 +631,8 @@ void NavigationWorld::add(NavAgent& agent)
 
 void NavigationWorld::remove(NavAgent& agent)
 {
+    if (crowd_) crowd_->leave(&agent, agent.state_->crowdSlot, agent.state_->crowdGeneration);
+    agent.state_->crowdSlot = -1;
     agents_.erase(std::remove(agents_.begin(), agents_.end(), &agent), agents_.end());
     if (agent.world_ == this) agent.world_ = nullptr;
 }
@@ -732,13 +738,13 @@ void NavigationWorld::steer(NavAgent& agent)
     agent.desired_ = len > 1e-6f ? to / len * speed : Vec3(0.0f);
 }
 
-void NavigationWorld::stepAgent(NavAgent& agent, float dt)
+bool NavigationWorld::track(NavAgent& agent)
 {
     nav::AgentState& st = *agent.state_;
     if (!st.placed) {
         if (!place(agent)) {
             agent.clearSteering();
-            return;
+            return false;
         }
         if (agent.hasDestination_) plan(agent);
     }
@@ -752,12 +758,12 @@ void NavigationWorld::stepAgent(NavAgent& agent, float dt)
         if (distance2D(toVec(st.corridor.getPos()), objectPos) > lost) {
             if (!place(agent)) {
                 agent.clearSteering();
-                return;
+                return false;
             }
             if (agent.hasDestination_) plan(agent);
         }
         steer(agent);
-        return;
+        return true;
     }
 
     if (glm::length(objectPos - st.written) > 1e-4f) {
@@ -766,7 +772,7 @@ void NavigationWorld::stepAgent(NavAgent& agent, float dt)
         if (distance2D(toVec(st.corridor.getPos()), objectPos) > lost) {
             if (!place(agent)) {
                 agent.clearSteering();
-                return;
+                return false;
             }
         }
         st.written = objectPos;
@@ -776,13 +782,18 @@ void NavigationWorld::stepAgent(NavAgent& agent, float dt)
     }
     // Speed and stopping distance may have changed since the last step.
     steer(agent);
+    return true;
+}
+
+void NavigationWorld::advance(NavAgent& agent, float dt)
+{
+    nav::AgentState& st = *agent.state_;
     const float speed = std::isfinite(agent.speed) ? std::max(0.0f, agent.speed) : 0.0f;
     if (glm::length(agent.desired_) <= 0.0f || st.cornerCount == 0) return;
     // Along the corners, never past the stopping distance.
     float budget = std::min(speed * dt, agent.remaining_ - std::max(agent.stoppingDistance, 0.0f));
     if (budget <= 0.0f) return;
-    const Vec3 from = toVec(st.corridor.getPos());
-    Vec3 p = from;
+    Vec3 p = toVec(st.corridor.getPos());
     for (int i = 0; i < st.cornerCount && budget > 0.0f; ++i) {
         Vec3 c = toVec(&st.corners[static_cast<std::size_t>(i) * 3]);
         float d = glm::length(c - p);
@@ -794,6 +805,14 @@ void NavigationWorld::stepAgent(NavAgent& agent, float dt)
             budget -= d;
         }
     }
+    moveTo(agent, p);
+}
+
+void NavigationWorld::moveTo(NavAgent& agent, const Vec3& p)
+{
+    nav::AgentState& st = *agent.state_;
+    GameObject& o = agent.gameObject();
+    const Vec3 from = toVec(st.corridor.getPos());
     st.corridor.movePosition(&p.x, impl_->query, &impl_->filter);
     const Vec3 now = toVec(st.corridor.getPos());
     Body* body = o.getComponent<Body>();
@@ -813,8 +832,180 @@ void NavigationWorld::stepAgent(NavAgent& agent, float dt)
     steer(agent);
 }
 
+void NavigationWorld::stepAgent(NavAgent& agent, float dt)
+{
+    if (!track(agent)) return;
+    if (!agent.gameObject().getComponent<CharacterMover>()) advance(agent, dt);
+}
+
+namespace {
+
+// A character keeps others as far as its capsule reaches; without one, as far as the mesh keeps it
+// from walls.
+float radiusOf(const NavAgent& a, const NavMeshSettings& s)
+{
+    const CapsuleCollider* c = a.gameObject().getComponent<CapsuleCollider>();
+    const float r = c ? std::abs(c->radius) : s.agentRadius;
+    return std::clamp(std::isfinite(r) ? r : s.agentRadius, 0.1f, 1.0f);
+}
+
+float heightOf(const NavAgent& a, const NavMeshSettings& s)
+{
+    const CapsuleCollider* c = a.gameObject().getComponent<CapsuleCollider>();
+    const float h = c ? std::abs(c->height) : s.agentHeight;
+    return std::isfinite(h) && h > 0.1f ? h : s.agentHeight;
+}
+
+// Kept by the crowd's pushes, which leave overlaps of a few millimetres, and avoidance's margins.
+constexpr float kTouching = 0.1f;
+// How far ahead, in seconds, an agent looks for others coming its way.
+constexpr float kLookAhead = 2.0f;
+
+} // namespace
+
+bool NavigationWorld::crowdedOut(NavAgent& agent, float radius) const
+{
+    const nav::AgentState& st = *agent.state_;
+    if (!agent.hasDestination_ || !st.hasPath || st.crowdSlot < 0 || st.crowdGeneration != crowd_->generation()) return false;
+    const Vec3 me = agent.transform().position();
+    const float mine = distance2D(me, st.end);
+    for (int k = 0; k < crowd_->neighbourCount(st.crowdSlot); ++k) {
+        const NavAgent* n = crowd_->neighbour(st.crowdSlot, k);
+        if (!n || n == &agent || n->world_ != this || !n->hasDestination_ || !n->state_->hasPath) continue;
+        const nav::AgentState& ns = *n->state_;
+        if (distance2D(ns.end, st.end) > radius) continue;   // another goal
+        const float rn = radiusOf(*n, settings_);
+        const Vec3 there = n->transform().position();
+        if (distance2D(there, me) > radius + rn + kTouching) continue;
+        const float theirs = distance2D(there, st.end);
+        if (theirs > mine + 0.01f) continue;
+        // It stands where this one would have to be, or is itself held back by one that does.
+        if (theirs <= radius + rn || ns.crowded) return true;
+    }
+    return false;
+}
+
+bool NavigationWorld::inTheWay(NavAgent& agent, float radius) const
+{
+    const nav::AgentState& st = *agent.state_;
+    const float speed = glm::length(st.wanted);
+    if (speed <= 0.0f) return false;
+    // Looking ahead no farther than the goal: one standing beside it is no obstacle.
+    const float ahead = std::min(kLookAhead, std::max(0.0f, agent.remaining_ - std::max(agent.stoppingDistance, 0.0f)) / speed);
+    for (int k = 0; k < crowd_->neighbourCount(st.crowdSlot); ++k) {
+        const NavAgent* n = crowd_->neighbour(st.crowdSlot, k);
+        if (!n || n == &agent || n->world_ != this) continue;
+        const nav::AgentState& ns = *n->state_;
+        Vec3 gap = ns.lastSeen - st.lastSeen;
+        Vec3 closing = ns.wanted - st.wanted;
+        gap.y = closing.y = 0.0f;
+        const float c2 = glm::dot(closing, closing);
+        const float t = c2 > 1e-8f ? std::clamp(-glm::dot(gap, closing) / c2, 0.0f, ahead) : 0.0f;
+        if (glm::length(gap + closing * t) < radius + radiusOf(*n, settings_) + kTouching) return true;
+    }
+    return false;
+}
+
+bool NavigationWorld::stepCrowd(float dt)
+{
+    if (!crowd_ || crowdMesh_ != impl_->meshes) crowd_ = std::make_unique<nav::AgentCrowd>(avoidance_);
+    crowdMesh_ = impl_->meshes;
+    if (!crowd_->prepare(impl_->mesh, static_cast<int>(agents_.size()))) return false;
+    struct Walker {
+        NavAgent* agent;
+        bool mover;
+        float perUnit;   // metres a second walked for each unit of desired velocity
+        Vec3 from;
+        float radius;
+        bool joined;
+    };
+    std::vector<Walker> walkers;
+    walkers.reserve(agents_.size());
+    for (NavAgent* a : agents_) {
+        nav::AgentState& st = *a->state_;
+        a->avoiding_ = false;
+        if (!a->isActiveAndEnabled() || a->isDestroyed() || !track(*a)) {
+            crowd_->leave(a, st.crowdSlot, st.crowdGeneration);
+            st.crowdSlot = -1;
+            continue;
+        }
+        const Vec3 pos = toVec(st.corridor.getPos());
+        const Vec3 velocity = st.tracked ? (pos - st.lastSeen) / dt : Vec3(0.0f);
+        st.lastSeen = pos;
+        st.tracked = true;
+        // A mover walks at its own speed, whatever the agent's: the crowd is told the real one.
+        const CharacterMover* mover = a->gameObject().getComponent<CharacterMover>();
+        float perUnit = 1.0f;
+        if (mover) {
+            const float walk = (std::isfinite(mover->moveSpeed) ? std::max(0.0f, mover->moveSpeed) : 0.0f) * (mover->crouching ? 0.5f : 1.0f);
+            perUnit = walk / std::max(1.0f, glm::length(a->desired_));
+        }
+        const float radius = radiusOf(*a, settings_);
+        Vec3 wanted = a->desired_ * perUnit;
+        wanted.y = 0.0f;
+        // Slowing down for the last steps, as the crowd's own agents do: at full speed the
+        // avoidance of a neighbour beside the goal would carry it past and round again.
+        const float left = a->remaining_ - std::max(a->stoppingDistance, 0.0f);
+        if (left < 2.0f * radius) wanted *= std::max(0.1f, left / (2.0f * radius));
+        st.crowded = false;
+        if (glm::length(wanted) > 1e-6f && crowdedOut(*a, radius)) {
+            st.crowded = true;
+            a->avoiding_ = true;
+            a->avoided_ = Vec3(0.0f);
+        }
+        if (st.crowded || !(glm::length(wanted) > 1e-6f)) wanted = Vec3(0.0f);
+        st.wanted = wanted;
+        nav::CrowdMember m;
+        m.agent = a;
+        m.position = pos;
+        m.poly = st.corridor.getFirstPoly();
+        m.velocity = velocity;
+        m.wanted = wanted;
+        m.radius = radius;
+        m.height = heightOf(*a, settings_);
+        m.maxSpeed = glm::length(wanted);
+        const bool joined = crowd_->join(st.crowdSlot, st.crowdGeneration, m);
+        walkers.push_back({a, mover != nullptr, perUnit, pos, radius, joined});
+    }
+    crowd_->update(dt);
+    for (const Walker& w : walkers) {
+        NavAgent& a = *w.agent;
+        nav::AgentState& st = *a.state_;
+        // With others about, what the crowd decided holds until its next step: a follower that
+        // sets its destination in between would otherwise walk its bare path into them.
+        const bool others = w.joined && crowd_->neighbourCount(st.crowdSlot) > 0;
+        if (others && !a.avoiding_) {
+            a.avoiding_ = true;
+            a.avoided_ = st.wanted == Vec3(0.0f) ? Vec3(0.0f) : a.desired_;
+        }
+        if (st.wanted == Vec3(0.0f)) continue;   // standing: an obstacle to the others
+        // With no one in its way, it walks its own path exactly as it would without avoidance.
+        if (!others || !inTheWay(a, w.radius)) {
+            if (!w.mover) advance(a, dt);
+            continue;
+        }
+        const Vec3 p = crowd_->position(st.crowdSlot);
+        if (!w.mover) {
+            moveTo(a, p);
+            continue;
+        }
+        Vec3 went = (p - w.from) / dt;
+        went.y = 0.0f;
+        a.avoiding_ = true;
+        a.avoided_ = w.perUnit > 0.0f ? went / w.perUnit : Vec3(0.0f);
+    }
+    return true;
+}
+
+void NavigationWorld::setAvoidance(AvoidanceQuality q)
+{
+    avoidance_ = q;
+    crowd_.reset();
+}
+
 void NavigationWorld::fixedStep(double dt)
 {
+    if (hasMesh() && avoidance_ != AvoidanceQuality::Off && stepCrowd(static_cast<float>(dt))) return;
     for (std::size_t i = 0; i < agents_.size(); ++i) {
         NavAgent* a = agents_[i];
         if (!a->isActiveAndEnabled() || a->isDestroyed()) continue;
@@ -867,7 +1058,15 @@ void installNavigation(App& app)
         NavMeshSettings::check(navmesh, [&](const std::string& where, const std::string& reason) {
             a.trace().warning(label + ": " + where + ": " + reason);
         });
-        scene.systems.push_back(std::make_unique<NavigationWorld>(a, NavMeshSettings::read(navmesh), scene.file));
+        auto world = std::make_unique<NavigationWorld>(a, NavMeshSettings::read(navmesh), scene.file);
+        if (scene.settings.is_object() && scene.settings.contains("avoidance")) {
+            const Json& avoidance = scene.settings["avoidance"];
+            AvoidanceSettings::check(avoidance, [&](const std::string& where, const std::string& reason) {
+                a.trace().warning(label + ": " + where + ": " + reason);
+            });
+            world->setAvoidance(AvoidanceSettings::read(avoidance).quality);
+        }
+        scene.systems.push_back(std::move(world));
     });
 }
 

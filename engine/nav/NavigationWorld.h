@@ -3,6 +3,7 @@
 #include "engine/Math.h"
 #include "engine/Registry.h"
 #include "engine/Scene.h"
+#include "engine/nav/Avoidance.h"
 
 #include <cstddef>
 #include <functional>
@@ -17,6 +18,10 @@ namespace dt {
 
 class App;
 class NavAgent;
+
+namespace nav {
+class AgentCrowd;
+} // namespace nav
 
 // The navigation settings of a scene, from `settings["navmesh"]` of its file.
 struct NavMeshSettings {
@@ -102,6 +107,10 @@ public:
     bool findPath(const Vec3& from, const Vec3& to, std::vector<Vec3>& corners) const;
     static float pathLength(const std::vector<Vec3>& corners);
 
+    // How agents steer round each other; off, each walks its own path as if alone.
+    AvoidanceQuality avoidance() const { return avoidance_; }
+    void setAvoidance(AvoidanceQuality q);
+
     // The current scene's navigation, or null.
     static NavigationWorld* of(App& app);
 
@@ -120,6 +129,20 @@ private:
     // Position, corners, remaining distance and desired velocity, after the agent moved.
     void steer(NavAgent& agent);
     void stepAgent(NavAgent& agent, float dt);
+    // The agent's place from where its object is now, and its steering from there; false when
+    // it has no place on the mesh.
+    bool track(NavAgent& agent);
+    // A self-moving agent walks its corners for one step.
+    void advance(NavAgent& agent, float dt);
+    // Puts a self-moving agent's object at a point of the mesh, facing the way it went.
+    void moveTo(NavAgent& agent, const Vec3& p);
+    // Every agent's step with avoidance: the crowd bends what their paths want.
+    bool stepCrowd(float dt);
+    // Whether an agent touches another that stands on (or beside one that stands on) the same goal.
+    bool crowdedOut(NavAgent& agent, float radius) const;
+    // Whether another agent comes within reach of this one's way to its goal, on their present
+    // courses.
+    bool inTheWay(NavAgent& agent, float radius) const;
 
     App& app_;
     NavMeshSettings settings_;
@@ -127,6 +150,9 @@ private:
     std::unique_ptr<Impl> impl_;
     std::vector<NavAgent*> agents_;
     std::size_t searches_ = 0;
+    AvoidanceQuality avoidance_ = AvoidanceSettings{}.quality;
+    std::unique_ptr<nav::AgentCrowd> crowd_;
+    std::size_t crowdMesh_ = 0;   // the mesh the crowd was made for
 };
 
 // Makes every newly installed scene get its navigation from its settings.

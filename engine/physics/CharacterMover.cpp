@@ -3,6 +3,7 @@
 #include "engine/Animator.h"
 #include "engine/App.h"
 #include "engine/GameObject.h"
+#include "engine/nav/NavigationWorld.h"
 #include "engine/physics/PhysicsComponents.h"
 #include "engine/physics/PhysicsWorld.h"
 
@@ -16,6 +17,8 @@ namespace {
 constexpr float kFootLift = 0.1f;
 // Kept between the capsule and a wall it walks into.
 constexpr float kSkin = 0.02f;
+// The ground probe starts this far above the highest step, to find a step of just that height.
+constexpr float kProbeAbove = 0.01f;
 
 bool finiteVec(const Vec3& v) { return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z); }
 
@@ -23,7 +26,7 @@ bool finiteVec(const Vec3& v) { return std::isfinite(v.x) && std::isfinite(v.y) 
 
 void CharacterMover::describe(TypeBuilder<CharacterMover>& t)
 {
-    t.summary("Walks, turns, jumps and crouches a humanoid from a move vector and drives its locomotion animation.");
+    t.summary("Walks, turns, jumps and crouches a humanoid from a move vector, up steps as high as the navigation mesh's maxClimb, and drives its locomotion animation.");
     t.field("moveSpeed", &CharacterMover::moveSpeed);
     t.field("movingTurnSpeed", &CharacterMover::movingTurnSpeed);
     t.field("stationaryTurnSpeed", &CharacterMover::stationaryTurnSpeed);
@@ -51,13 +54,35 @@ void CharacterMover::describe(TypeBuilder<CharacterMover>& t)
 
 void CharacterMover::awake() { checkDistance_ = groundCheckDistance; }
 
+float CharacterMover::stepHeight()
+{
+    // What the navigation mesh lets an agent walk up, a character walks up too.
+    const NavigationWorld* nav = NavigationWorld::of(app());
+    return nav ? nav->settings().maxClimb : NavMeshSettings{}.maxClimb;
+}
+
+bool CharacterMover::probeGround(const Vec3& feet, float below, RaycastHit& hit)
+{
+    PhysicsWorld* world = PhysicsWorld::of(app());
+    if (!world) return false;
+    CastFilter filter{body_, &gameObject(), true};
+    // From above the highest step, so that a step the feet walked into is found as ground. Another
+    // character is never a step: pressed against one, the probe could start inside its capsule.
+    const float lift = std::max(kFootLift, stepHeight() + kProbeAbove);
+    if (!world->raycast(feet + Vec3(0, lift, 0), Vec3(0, -1, 0), lift + below, hit, filter)) return false;
+    return hit.distance >= 1e-4f && !(hit.gameObject && hit.gameObject->getComponentInParent<CharacterMover>());
+}
+
 void CharacterMover::checkGround()
 {
     PhysicsWorld* world = PhysicsWorld::of(app());
     RaycastHit hit;
     CastFilter filter{body_, &gameObject(), true};
-    Vec3 from = transform().position() + Vec3(0, kFootLift, 0);
-    if (world && world->raycast(from, Vec3(0, -1, 0), kFootLift + checkDistance_, hit, filter)) {
+    const Vec3 feet = transform().position();
+    bool found = probeGround(feet, checkDistance_, hit);
+    // Failing that, just under the feet, as before steps were looked for.
+    if (!found && world) found = world->raycast(feet + Vec3(0, kFootLift, 0), Vec3(0, -1, 0), kFootLift + checkDistance_, hit, filter);
+    if (found) {
         isGrounded = true;
         groundNormal_ = hit.normal;
         groundY_ = hit.point.y;
@@ -65,6 +90,19 @@ void CharacterMover::checkGround()
         isGrounded = false;
         groundNormal_ = Vec3(0, 1, 0);
     }
+}
+
+float CharacterMover::stepAhead(const Vec3& feet, const Vec3& delta)
+{
+    const float len = glm::length(delta);
+    if (!capsule_ || len < 1e-6f) return feet.y;
+    // Where the front of the capsule will be: a step there is climbed at once, since a dynamic
+    // body's capsule would otherwise stop against its edge.
+    const Vec3 ahead = feet + delta / len * (capsule_->radius + kSkin) + delta;
+    RaycastHit hit;
+    if (!probeGround(ahead, 0.0f, hit) || hit.point.y <= feet.y + 0.01f) return feet.y;
+    if (glm::length(sweepHorizontal(feet, delta) - delta) > 1e-5f) return feet.y;   // a wall above the step
+    return hit.point.y;
 }
 
 void CharacterMover::applyCrouch(bool crouch)
@@ -99,11 +137,26 @@ Vec3 CharacterMover::sweepHorizontal(const Vec3& from, const Vec3& delta)
     float len = glm::length(delta);
     PhysicsWorld* world = PhysicsWorld::of(app());
     if (!world || len < 1e-6f || !capsule_) return delta;
-    float r = capsule_->radius * 0.95f;
-    Vec3 chest = from + Vec3(0, std::max(capsule_->center.y, r + 0.05f), 0);
-    RaycastHit hit;
+    const float r = capsule_->radius * 0.95f;
+    // At the chest, and just above the highest step: lower than that is climbed, higher stops it.
+    const float chest = std::max(capsule_->center.y, r + 0.05f);
+    const float foot = std::min(chest, stepHeight() + r);
     CastFilter filter{body_, &gameObject(), true};
-    if (!world->sphereCast(chest, r, delta, len + kSkin, hit, filter)) return delta;
+    auto sweep = [&](const Vec3& at, const Vec3& d, RaycastHit& hit) {
+        const float l = glm::length(d);
+        bool found = false;
+        for (float y : {chest, foot}) {
+            RaycastHit h;
+            if (world->sphereCast(at + Vec3(0, y, 0), r, d, l + kSkin, h, filter) && (!found || h.distance < hit.distance)) {
+                hit = h;
+                found = true;
+            }
+            if (foot >= chest) break;
+        }
+        return found;
+    };
+    RaycastHit hit;
+    if (!sweep(from, delta, hit)) return delta;
     Vec3 dir = delta / len;
     Vec3 allowed = dir * std::max(0.0f, hit.distance - kSkin);
     // Slide along the wall with what is left.
@@ -112,8 +165,7 @@ Vec3 CharacterMover::sweepHorizontal(const Vec3& from, const Vec3& delta)
     n = glm::normalize(n);
     Vec3 rest = delta - allowed;
     rest -= n * glm::dot(rest, n);
-    if (glm::length(rest) > 1e-6f && world->sphereCast(chest + allowed, r, rest, glm::length(rest) + kSkin, hit, filter))
-        return allowed;
+    if (glm::length(rest) > 1e-6f && sweep(from + allowed, rest, hit)) return allowed;
     return allowed + rest;
 }
 
@@ -174,7 +226,7 @@ void CharacterMover::move(Vec3 move, bool crouch, bool jump)
             // The ground carries it, solid capsule or not.
             if (v.y < 0) v.y = 0;
             if (body_->useGravity) body_->addForce(-g * body_->mass);
-            pos.y = groundY_;
+            pos.y = stepAhead(Vec3(pos.x, groundY_, pos.z), walk * dt);
             transform().setPosition(pos);
         } else if (body_->useGravity) {
             body_->addForce(g * (gravityMultiplier - 1.0f) * body_->mass);

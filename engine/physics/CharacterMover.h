@@ -10,11 +10,14 @@ namespace dt {
 
 class Body;
 class CapsuleCollider;
+struct RaycastHit;
 
 // Moves, turns, jumps and crouches a humanoid from a move vector, and drives its animator's
 // locomotion ("Grounded", "Airborne", "Crouching" and the parameters "Forward", "Turn", "Crouch",
 // "OnGround", "Jump"). Its own ground check keeps it on the ground under gravity, whether its capsule
-// is solid or a trigger. The object's origin is at the feet.
+// is solid or a trigger. It walks up steps as high as the scene's navigation mesh climbs (its
+// maxClimb), so it goes wherever an agent is sent, and stops at anything higher. The object's origin
+// is at the feet.
 class CharacterMover : public Component {
 public:
     static constexpr std::string_view kTypeName = "CharacterMover";
@@ -47,7 +50,13 @@ public:
     void awake() override;
 
 private:
+    // The highest step it walks up: the scene's navigation mesh's.
+    float stepHeight();
+    // Ground under the feet, from the height of the highest step down to `below` under them.
+    bool probeGround(const Vec3& feet, float below, RaycastHit& hit);
     void checkGround();
+    // The height of a step just in front of a walk of `delta`, or the feet's own.
+    float stepAhead(const Vec3& feet, const Vec3& delta);
     void applyCrouch(bool crouch);
     void animate();
     Vec3 sweepHorizontal(const Vec3& from, const Vec3& delta);

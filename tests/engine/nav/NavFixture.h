@@ -82,6 +82,18 @@ public:
         return o->addComponent<NavFollower>();
     }
 
+    // A humanoid as the levels have them: a kinematic capsule 0.3 m wide besides the follower.
+    NavFollower* character(const std::string& name, const Vec3& pos)
+    {
+        NavFollower* f = follower(name, pos);
+        f->gameObject().addComponent<Body>()->kinematic = true;
+        auto* c = f->gameObject().addComponent<CapsuleCollider>();
+        c->center = Vec3(0, 0.9f, 0);
+        c->height = 1.8f;
+        c->radius = 0.3f;
+        return f;
+    }
+
     NavigationWorld& nav() { return *NavigationWorld::of(*app); }
     void step(int n = 1)
     {

@@ -2,6 +2,7 @@
 #include "tests/engine/nav/NavFixture.h"
 
 #include <cmath>
+#include <vector>
 
 namespace dt::test {
 
@@ -26,8 +27,29 @@ TEST_F(NavTest, AFollowerWalksItsCharacterAroundABuildingToTheTarget)
     EXPECT_LE(a->remainingDistance(), 1.0f + 0.1f);   // the mover's last step may overrun a little
     EXPECT_EQ(a->desiredVelocity(), Vec3(0.0f));
     EXPECT_LT(flatDistance(f->transform().position(), {0, 0, 10}), 1.2f);
-    // Standing there: the mover is told to stand.
-    EXPECT_NEAR(f->gameObject().getComponent<CharacterMover>()->forwardAmount, 0.0f, 1e-6f);
+    // Standing there: the mover is told to stand, turned to the target at most.
+    EXPECT_NEAR(f->gameObject().getComponent<CharacterMover>()->forwardAmount, 0.0f, 1e-3f);
+    const Vec3 at = f->transform().position();
+    step(100);
+    EXPECT_LT(flatDistance(f->transform().position(), at), 0.01f);
+}
+
+TEST_F(NavTest, AFollowerStandingWithinReachTurnsToFaceItsTarget)
+{
+    ground();
+    GameObject* goal = object("goal", {0, 0, 5});
+    NavFollower* f = follower("chaser", {0, 0, 0});
+    f->gameObject().getComponent<NavAgent>()->stoppingDistance = 1.5f;
+    f->target = goal;
+    load();
+    step(150);
+    const Vec3 at = f->transform().position();
+    EXPECT_NEAR(flatDistance(at, {0, 0, 5}), 1.5f, 0.1f);
+    // The target steps round it, staying within reach: it turns on the spot.
+    goal->transform().setPosition(at + Vec3(1.2f, 0, 0));
+    step(100);
+    EXPECT_GT(f->transform().forward().x, 0.99f);
+    EXPECT_LT(flatDistance(f->transform().position(), at), 0.01f);
 }
 
 TEST_F(NavTest, AFollowerReTargetedToAnotherObjectTurnsTowardsItAtOnce)
@@ -121,6 +143,38 @@ TEST_F(NavTest, AFollowerKeepsChasingAMovingTargetAndATargetThatIsDestroyedStops
     const Vec3 at = f->transform().position();
     step(25);
     EXPECT_LT(flatDistance(f->transform().position(), at), 1e-4f);
+}
+
+TEST_F(NavTest, AFollowerClimbsStairsTheMeshWalksUpAndStopsAtAWallItDoesNot)
+{
+    ground();
+    // Four steps of 0.25 m up to a platform 1 m high, at x = 0; a block 0.6 m high at x = 10.
+    for (int k = 1; k <= 4; ++k) building("step" + std::to_string(k), 0, 2.3f + 0.6f * static_cast<float>(k - 1), {4, 0.25f * static_cast<float>(k), 0.6f});
+    building("platform", 0, 7, {4, 1, 5});   // z from 4.5 to 9.5
+    building("ledge", 10, 6, {4, 0.6f, 4});  // z from 4 to 8
+    GameObject* top = object("top", {0, 1, 7});
+    GameObject* onLedge = object("onLedge", {10, 0.6f, 6});
+    NavFollower* climber = character("climber", {0, 0, -6});
+    NavFollower* stopped = character("stopped", {10, 0, -6});
+    climber->target = top;
+    stopped->target = onLedge;
+    load();
+    std::vector<Vec3> corners;
+    ASSERT_TRUE(nav().findPath({0, 0, -6}, {0, 1, 7}, corners));
+    ASSERT_NEAR(corners.back().y, 1.0f, 0.15f);   // the mesh goes up the stairs
+
+    float highest = 0;
+    for (int i = 0; i < 750; ++i) {
+        step();
+        highest = std::max(highest, stopped->transform().position().y);
+    }
+    EXPECT_LT(flatDistance(climber->transform().position(), {0, 0, 7}), 0.2f);
+    EXPECT_NEAR(climber->transform().position().y, 1.0f, 0.02f);
+    // The ledge is out of the mesh's reach: the follower walks to its foot and stays on the ground.
+    EXPECT_LT(highest, 0.02f);
+    const Vec3 p = stopped->transform().position();
+    EXPECT_LT(p.z, 4.0f);
+    EXPECT_GT(p.z, 4.0f - 1.0f);
 }
 
 } // namespace dt::test

@@ -137,5 +137,35 @@ TEST_F(MoverTest, KinematicMoverStopsAtAWallAndPassesThroughTriggers)
     EXPECT_TRUE(mover->isGrounded);
 }
 
+TEST_F(MoverTest, WalksUpWhatIsNoHigherThanTheMeshsClimbAndStopsAtAnythingHigher)
+{
+    // Without a navigation mesh in the scene the climb is the mesh's default, 0.4 m.
+    struct Case {
+        float height;
+        bool climbs;
+    };
+    for (const Case& c : {Case{0.25f, true}, Case{0.4f, true}, Case{0.45f, false}, Case{0.6f, false}}) {
+        for (bool kinematic : {true, false}) {
+            SCOPED_TRACE(std::to_string(c.height) + (kinematic ? " kinematic" : " dynamic"));
+            makeApp(Json::object());
+            GameObject* hero = character({false, kinematic});
+            GameObject* block = object("block", {0, c.height / 2, 4});   // from z = 2 to 6
+            collider<BoxCollider>(block)->size = Vec3(4, c.height, 4);
+            driver->moveVector = Vec3(0, 0, 1);
+            step(100);   // 4 m at 2 m/s
+            const Vec3 p = hero->transform().position();
+            if (c.climbs) {
+                EXPECT_GT(p.z, 3.0f);
+                EXPECT_NEAR(p.y, c.height, 0.02f);
+            } else {
+                EXPECT_LT(p.z, 2.0f - 0.1f);
+                EXPECT_GT(p.z, 2.0f - 0.4f);
+                EXPECT_NEAR(p.y, 0.0f, 0.02f);
+            }
+            EXPECT_TRUE(mover->isGrounded);
+        }
+    }
+}
+
 } // namespace
 } // namespace dt::test
