@@ -1,0 +1,494 @@
+// The generated models: the committed files are what the generator makes, they load, the humanoid
+// has every joint and clip the game and its scenes name, and its clips put the body where their
+// descriptions say.
+
+#include <gtest/gtest.h>
+#include <glm/glm.hpp>
+#include <glm/gtc/quaternion.hpp>
+#include <nlohmann/json.hpp>
+#include <tiny_gltf.h>
+
+#include "game/core/Names.h"
+
+#include <algorithm>
+#include <cstring>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <map>
+#include <set>
+#include <sstream>
+#include <string>
+#include <unistd.h>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+const fs::path kSource = DT_SOURCE_DIR;
+const fs::path kModels = kSource / "assets" / "models";
+
+std::string readBytes(const fs::path& p)
+{
+    std::ifstream in(p, std::ios::binary);
+    std::ostringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
+struct TempDir {
+    TempDir()
+    {
+        std::string pattern = (fs::temp_directory_path() / "dt-models-XXXXXX").string();
+        path = ::mkdtemp(pattern.data()) ? pattern : "";
+    }
+    ~TempDir()
+    {
+        std::error_code ec;
+        fs::remove_all(path, ec);
+    }
+    fs::path path;
+};
+
+std::set<std::string> filesIn(const fs::path& dir)
+{
+    std::set<std::string> out;
+    for (const auto& e : fs::directory_iterator(dir)) {
+        out.insert(e.path().filename().string());
+    }
+    return out;
+}
+
+TEST(Models, TheCommittedFilesAreWhatTheGeneratorMakesOnEveryRun)
+{
+    TempDir first, second;
+    ASSERT_FALSE(first.path.empty());
+    ASSERT_FALSE(second.path.empty());
+    for (const TempDir* d : {&first, &second}) {
+        const std::string command = std::string("\"") + DT_MAKE_MODELS + "\" --out \"" + d->path.string() + "\"";
+        ASSERT_EQ(std::system(command.c_str()), 0) << command;
+    }
+    const std::set<std::string> made = filesIn(first.path);
+    EXPECT_EQ(made, filesIn(second.path));
+    EXPECT_EQ(made, filesIn(kModels)) << "assets/models/ holds other files than make_models writes";
+    for (const std::string& f : made) {
+        const std::string bytes = readBytes(first.path / f);
+        EXPECT_EQ(bytes, readBytes(second.path / f)) << f << " differs between two runs";
+        EXPECT_EQ(bytes, readBytes(kModels / f)) << f << " is not what make_models makes: run it and commit";
+    }
+}
+
+TEST(Models, RefusesAnUnknownArgumentWithAMessage)
+{
+    const std::string command = std::string("\"") + DT_MAKE_MODELS + "\" --bogus 2>/dev/null";
+    EXPECT_NE(std::system(command.c_str()), 0);
+}
+
+// ---- Reading the files back ------------------------------------------------------------------
+
+tinygltf::Model load(const std::string& file)
+{
+    tinygltf::TinyGLTF loader;
+    tinygltf::Model m;
+    std::string err, warn;
+    const bool ok = loader.LoadBinaryFromFile(&m, &err, &warn, (kModels / file).string());
+    EXPECT_TRUE(ok) << file << ": " << err;
+    EXPECT_TRUE(warn.empty()) << file << ": " << warn;
+    return m;
+}
+
+template <typename T>
+std::vector<T> values(const tinygltf::Model& m, int accessor)
+{
+    const tinygltf::Accessor& a = m.accessors.at(accessor);
+    const tinygltf::BufferView& v = m.bufferViews.at(a.bufferView);
+    const int width = tinygltf::GetNumComponentsInType(a.type);
+    std::vector<T> out(a.count * width);
+    std::memcpy(out.data(), m.buffers.at(v.buffer).data.data() + v.byteOffset + a.byteOffset, out.size() * sizeof(T));
+    return out;
+}
+
+int node(const tinygltf::Model& m, const std::string& name)
+{
+    for (std::size_t i = 0; i < m.nodes.size(); ++i) {
+        if (m.nodes[i].name == name) {
+            return static_cast<int>(i);
+        }
+    }
+    return -1;
+}
+
+const tinygltf::Animation* animation(const tinygltf::Model& m, const std::string& name)
+{
+    for (const tinygltf::Animation& a : m.animations) {
+        if (a.name == name) {
+            return &a;
+        }
+    }
+    return nullptr;
+}
+
+// The world positions of every node with a clip sampled at time t (LINEAR, as the files say).
+class Posed {
+public:
+    Posed(const tinygltf::Model& m, const tinygltf::Animation* clip, float t) : m_(m)
+    {
+        local_.resize(m.nodes.size());
+        for (std::size_t i = 0; i < m.nodes.size(); ++i) {
+            const tinygltf::Node& n = m.nodes[i];
+            if (n.translation.size() == 3) {
+                local_[i].t = glm::vec3(n.translation[0], n.translation[1], n.translation[2]);
+            }
+            if (n.rotation.size() == 4) {
+                local_[i].r = glm::quat(n.rotation[3], n.rotation[0], n.rotation[1], n.rotation[2]);
+            }
+            for (int c : n.children) {
+                parent_[c] = static_cast<int>(i);
+            }
+        }
+        if (!clip) {
+            return;
+        }
+        for (const tinygltf::AnimationChannel& c : clip->channels) {
+            const tinygltf::AnimationSampler& s = clip->samplers.at(c.sampler);
+            const std::vector<float> times = values<float>(m, s.input);
+            const std::vector<float> out = values<float>(m, s.output);
+            std::size_t i = 0;
+            while (i + 2 < times.size() && t >= times[i + 1]) {
+                ++i;
+            }
+            const float u = times.size() < 2 ? 0.0f : std::clamp((t - times[i]) / (times[i + 1] - times[i]), 0.0f, 1.0f);
+            const std::size_t j = std::min(i + 1, times.size() - 1);
+            if (c.target_path == "rotation") {
+                const glm::quat a(out[i * 4 + 3], out[i * 4], out[i * 4 + 1], out[i * 4 + 2]);
+                const glm::quat b(out[j * 4 + 3], out[j * 4], out[j * 4 + 1], out[j * 4 + 2]);
+                local_[c.target_node].r = glm::slerp(a, b, u);
+            } else if (c.target_path == "translation") {
+                const glm::vec3 a(out[i * 3], out[i * 3 + 1], out[i * 3 + 2]);
+                const glm::vec3 b(out[j * 3], out[j * 3 + 1], out[j * 3 + 2]);
+                local_[c.target_node].t = glm::mix(a, b, u);
+            }
+        }
+    }
+
+    glm::vec3 at(const std::string& name) const
+    {
+        const int n = node(m_, name);
+        EXPECT_GE(n, 0) << "no node " << name;
+        return n < 0 ? glm::vec3(0) : world(n).t;
+    }
+
+private:
+    struct Local {
+        glm::vec3 t{0};
+        glm::quat r{1, 0, 0, 0};
+    };
+    Local world(int n) const
+    {
+        const auto p = parent_.find(n);
+        if (p == parent_.end()) {
+            return local_[n];
+        }
+        const Local up = world(p->second);
+        return {up.t + up.r * local_[n].t, up.r * local_[n].r};
+    }
+
+    const tinygltf::Model& m_;
+    std::vector<Local> local_;
+    std::map<int, int> parent_;
+};
+
+// ---- What the game and its scenes ask of the humanoid -----------------------------------------
+
+const char* const kJoints[] = {
+    "Hips",         "Spine",        "Spine1",       "Spine2",       "Neck",      "Head",       "LeftShoulder",
+    "LeftArm",      "LeftForeArm",  "LeftHand",     "RightShoulder", "RightArm", "RightForeArm", "RightHand",
+    "LeftUpLeg",    "LeftLeg",      "LeftFoot",     "LeftToeBase",  "RightUpLeg", "RightLeg",  "RightFoot",
+    "RightToeBase"};
+
+// Every clip the characters' animation graphs play.
+const char* const kClips[] = {"Idle",      "Walk",     "Run",       "Jump",        "Crouch",    "FightStance",
+                              "Punch",     "Punch2",   "Kick",      "HitStick",    "GetHit",    "Dead",
+                              "DeadTease", "Talking",  "PanicAfraid", "Panic",     "Duck",      "Throw",
+                              "RifleAim",  "RifleFire", "PistolAim", "PistolFire", "Drive"};
+
+std::vector<fs::path> sceneFiles()
+{
+    std::vector<fs::path> out;
+    for (const auto& e : fs::recursive_directory_iterator(kSource / "scenes")) {
+        if (e.path().extension() == ".json" && e.path().filename() != "scene.schema.json") {
+            out.push_back(e.path());
+        }
+    }
+    std::sort(out.begin(), out.end());
+    return out;
+}
+
+// What the scenes ask of their models: each object's model file (a scene's Model.file, the
+// humanoid when it has none), the clips its Animator's states name, and the joints it looks for
+// by name under it.
+struct Wanted {
+    std::map<std::string, std::set<std::string>> clips;   // model file → clip → …
+    std::set<std::string> joints;                          // on the humanoid
+    std::set<std::string> files;
+};
+
+void collect(const nlohmann::json& j, Wanted& w)
+{
+    if (j.is_array()) {
+        for (const nlohmann::json& e : j) {
+            collect(e, w);
+        }
+        return;
+    }
+    if (!j.is_object()) {
+        return;
+    }
+    if (j.contains("name") && j["name"].is_string() && j["name"].get<std::string>().rfind("mixamorig:", 0) == 0) {
+        w.joints.insert(j["name"].get<std::string>());
+    }
+    if (j.contains("components") && j["components"].is_array()) {
+        std::string file = "humanoid.glb";
+        for (const nlohmann::json& c : j["components"]) {
+            if (c.value("type", "") == "Model" && c.contains("file") && c["file"].is_string()) {
+                file = fs::path(c["file"].get<std::string>()).filename().string();
+                w.files.insert(c["file"].get<std::string>());
+            }
+        }
+        for (const nlohmann::json& c : j["components"]) {
+            if (c.value("type", "") == "Animator" && c.contains("states") && c["states"].is_array()) {
+                for (const nlohmann::json& s : c["states"]) {
+                    if (s.contains("clip") && s["clip"].is_string()) {
+                        w.clips[file].insert(s["clip"].get<std::string>());
+                    }
+                }
+            }
+        }
+    }
+    for (const auto& [key, value] : j.items()) {
+        collect(value, w);
+    }
+}
+
+TEST(Humanoid, HasEveryJointTheGameAndTheScenesLookFor)
+{
+    const tinygltf::Model m = load("humanoid.glb");
+    Wanted w;
+    for (const fs::path& f : sceneFiles()) {
+        collect(nlohmann::json::parse(readBytes(f)), w);
+    }
+    EXPECT_FALSE(w.joints.empty()) << "the scenes name no joint: this test reads them from the scenes";
+    w.joints.insert(std::string(dt::names::kEnemyRightForeArm));
+    w.joints.insert(std::string(dt::children::kHips));
+    for (const char* j : kJoints) {
+        w.joints.insert(std::string("mixamorig:") + j);
+    }
+    std::set<int> skinned(m.skins.at(0).joints.begin(), m.skins.at(0).joints.end());
+    for (const std::string& j : w.joints) {
+        const int n = node(m, j);
+        EXPECT_GE(n, 0) << "humanoid.glb has no joint " << j;
+        EXPECT_TRUE(skinned.count(n)) << j << " is not a joint of the skin";
+    }
+    // The tree a humanoid has: "Armature" → Hips → the rest.
+    ASSERT_EQ(m.scenes.size(), 1u);
+    const int armature = node(m, "Armature");
+    ASSERT_GE(armature, 0);
+    EXPECT_EQ(m.nodes[armature].children, std::vector<int>{node(m, "mixamorig:Hips")});
+    EXPECT_EQ(m.skins.at(0).joints.size(), std::size(kJoints));
+}
+
+TEST(Humanoid, HasEveryClipTheGraphsAndTheScenesName)
+{
+    Wanted w;
+    for (const fs::path& f : sceneFiles()) {
+        collect(nlohmann::json::parse(readBytes(f)), w);
+    }
+    for (const char* c : kClips) {
+        w.clips["humanoid.glb"].insert(c);
+    }
+    for (const auto& [file, clips] : w.clips) {
+        ASSERT_TRUE(fs::exists(kModels / file)) << "a scene's model " << file << " is not in assets/models/";
+        const tinygltf::Model m = load(file);
+        for (const std::string& c : clips) {
+            EXPECT_NE(animation(m, c), nullptr) << file << " has no clip " << c;
+        }
+    }
+    for (const std::string& f : w.files) {
+        EXPECT_TRUE(fs::exists(kSource / "assets" / f)) << "a scene names the model " << f << ", which is not there";
+    }
+}
+
+TEST(Humanoid, IsRigidSkinnedWithTheSlotsAsMaterials)
+{
+    const tinygltf::Model m = load("humanoid.glb");
+    std::set<std::string> slots;
+    for (const tinygltf::Material& mat : m.materials) {
+        slots.insert(mat.name);
+    }
+    EXPECT_EQ(slots, (std::set<std::string>{"skin", "shirt", "trousers", "shoes", "hair", "hat"}));
+    ASSERT_EQ(m.meshes.size(), 1u);
+    std::set<int> used;
+    for (const tinygltf::Primitive& p : m.meshes[0].primitives) {
+        const std::vector<unsigned char> joints = values<unsigned char>(m, p.attributes.at("JOINTS_0"));
+        const std::vector<unsigned char> weights = values<unsigned char>(m, p.attributes.at("WEIGHTS_0"));
+        ASSERT_EQ(joints.size(), weights.size());
+        for (std::size_t v = 0; v < weights.size(); v += 4) {
+            EXPECT_EQ(weights[v], 255);
+            EXPECT_EQ(weights[v + 1] + weights[v + 2] + weights[v + 3], 0);
+            used.insert(joints[v]);
+        }
+    }
+    // Head, torso, arms, hands, legs and feet each carry a part of the body.
+    for (const char* j : {"Hips", "Spine2", "Head", "LeftArm", "RightForeArm", "LeftHand", "RightUpLeg", "LeftLeg",
+                          "RightFoot"}) {
+        const int n = node(m, std::string("mixamorig:") + j);
+        const auto& joints = m.skins[0].joints;
+        const int index = static_cast<int>(std::find(joints.begin(), joints.end(), n) - joints.begin());
+        EXPECT_TRUE(used.count(index)) << j << " moves no part of the body";
+    }
+    // Feet on the ground and hips about 0.95 m up in the bind pose.
+    const Posed bind(m, nullptr, 0);
+    EXPECT_NEAR(bind.at("mixamorig:Hips").y, 0.95f, 0.05f);
+    float lowest = 1;
+    for (const tinygltf::Primitive& p : m.meshes[0].primitives) {
+        lowest = std::min(lowest, static_cast<float>(m.accessors[p.attributes.at("POSITION")].minValues[1]));
+    }
+    EXPECT_NEAR(lowest, 0.0f, 1e-4f);
+}
+
+// ---- The clips at their key moments -----------------------------------------------------------
+
+std::string j(const char* name) { return std::string("mixamorig:") + name; }
+
+// How far a joint is in front of the chest (+z), and its height.
+float ahead(const Posed& p, const char* joint) { return p.at(j(joint)).z - p.at(j("Spine2")).z; }
+float up(const Posed& p, const char* joint) { return p.at(j(joint)).y; }
+
+struct Moment {
+    const char* clip;
+    float from, to;   // the check holds all through this span
+    const char* says;
+    std::function<bool(const Posed&)> holds;
+};
+
+const Moment kMoments[] = {
+    {"Idle", 0, 2.4f, "stands: hips high, feet on the ground, hands at the sides",
+     [](const Posed& p) { return up(p, "Hips") > 0.9f && up(p, "LeftFoot") < 0.1f && up(p, "RightHand") < 1.0f; }},
+    {"Walk", 0, 0, "right foot ahead of the left", [](const Posed& p) { return p.at(j("RightFoot")).z - p.at(j("LeftFoot")).z > 0.3f; }},
+    {"Walk", 0.5f, 0.5f, "left foot ahead of the right", [](const Posed& p) { return p.at(j("LeftFoot")).z - p.at(j("RightFoot")).z > 0.3f; }},
+    {"Run", 0, 0, "a long stride, right foot ahead", [](const Posed& p) { return p.at(j("RightFoot")).z - p.at(j("LeftFoot")).z > 0.5f; }},
+    {"Run", 0.175f, 0.175f, "the left heel tucked up behind", [](const Posed& p) { return up(p, "LeftFoot") > 0.35f; }},
+    {"Jump", 0.15f, 0.15f, "dips before the push-off", [](const Posed& p) { return up(p, "Hips") < 0.8f && up(p, "LeftFoot") < 0.1f; }},
+    {"Jump", 0.55f, 0.7f, "tucks both feet up in the air", [](const Posed& p) { return up(p, "LeftFoot") > 0.3f && up(p, "RightFoot") > 0.3f; }},
+    {"Crouch", 0, 1.6f, "low on bent knees, feet on the ground", [](const Posed& p) { return up(p, "Hips") < 0.65f && up(p, "RightFoot") < 0.1f; }},
+    {"FightStance", 0, 1, "fists up before the chest", [](const Posed& p) {
+         return up(p, "RightHand") > 1.2f && up(p, "LeftHand") > 1.2f && ahead(p, "RightHand") > 0.1f && ahead(p, "RightHand") < 0.4f;
+     }},
+    {"Punch", 0, 0, "starts in the guard", [](const Posed& p) { return ahead(p, "RightHand") < 0.4f; }},
+    {"Punch", 0.2f, 0.36f, "right hand well forward at chest height", [](const Posed& p) {
+         return ahead(p, "RightHand") >= 0.5f && up(p, "RightHand") > 1.15f && up(p, "RightHand") < 1.5f;
+     }},
+    {"Punch", 0.6f, 0.6f, "back in the guard", [](const Posed& p) { return ahead(p, "RightHand") < 0.4f; }},
+    {"Punch2", 0.18f, 0.32f, "left hand well forward at chest height", [](const Posed& p) {
+         return ahead(p, "LeftHand") >= 0.5f && up(p, "LeftHand") > 1.15f && up(p, "LeftHand") < 1.5f;
+     }},
+    {"Punch2", 0.55f, 0.55f, "back in the guard", [](const Posed& p) { return ahead(p, "LeftHand") < 0.4f; }},
+    {"Kick", 0, 0, "starts with the foot down", [](const Posed& p) { return up(p, "RightFoot") < 0.12f; }},
+    {"Kick", 0.34f, 0.52f, "right foot forward and up to hip height", [](const Posed& p) {
+         return p.at(j("RightFoot")).z - p.at(j("Hips")).z > 0.55f && up(p, "RightFoot") > 0.7f;
+     }},
+    {"Kick", 0.8f, 0.8f, "ends with the foot down", [](const Posed& p) { return up(p, "RightFoot") < 0.12f; }},
+    {"HitStick", 0.3f, 0.3f, "stick raised above the head", [](const Posed& p) { return up(p, "RightHand") > up(p, "Head"); }},
+    {"HitStick", 0.45f, 0.55f, "brought down in front", [](const Posed& p) { return ahead(p, "RightHand") > 0.4f && up(p, "RightHand") < 1.5f; }},
+    {"GetHit", 0.1f, 0.1f, "head thrown back behind the hips", [](const Posed& p) { return p.at(j("Head")).z < p.at(j("Hips")).z - 0.05f; }},
+    {"Dead", 1.0f, 1.3f, "lies on the ground", [](const Posed& p) {
+         return up(p, "Hips") < 0.2f && up(p, "Head") < 0.25f && up(p, "Spine2") < 0.25f;
+     }},
+    {"DeadTease", 0.2f, 0.4f, "still on its feet while it shakes", [](const Posed& p) { return up(p, "Hips") > 0.75f && up(p, "Head") > 1.3f; }},
+    {"DeadTease", 1.25f, 1.6f, "lies on the ground", [](const Posed& p) {
+         return up(p, "Hips") < 0.2f && up(p, "Head") < 0.25f && up(p, "Spine2") < 0.25f;
+     }},
+    {"Talking", 0.75f, 0.75f, "gestures with the right hand in front", [](const Posed& p) { return ahead(p, "RightHand") > 0.2f; }},
+    {"PanicAfraid", 0, 0.8f, "hands up before the face", [](const Posed& p) {
+         return glm::distance(p.at(j("RightHand")), p.at(j("Head"))) < 0.3f && glm::distance(p.at(j("LeftHand")), p.at(j("Head"))) < 0.3f;
+     }},
+    {"Panic", 0, 0.6f, "hands above the head", [](const Posed& p) { return up(p, "RightHand") > up(p, "Head") && up(p, "LeftHand") > up(p, "Head"); }},
+    {"Duck", 0, 1.2f, "crouched with the hands over the head", [](const Posed& p) {
+         return up(p, "Hips") < 0.6f && glm::distance(p.at(j("RightHand")), p.at(j("Head"))) < 0.22f &&
+                glm::distance(p.at(j("LeftHand")), p.at(j("Head"))) < 0.22f;
+     }},
+    {"Throw", 0.25f, 0.25f, "arm drawn back over the shoulder", [](const Posed& p) {
+         return p.at(j("RightHand")).z < p.at(j("Head")).z && up(p, "RightHand") > up(p, "Neck");
+     }},
+    {"Throw", 0.42f, 0.42f, "released high in front", [](const Posed& p) { return ahead(p, "RightHand") > 0.3f && up(p, "RightHand") > up(p, "Neck"); }},
+    {"RifleAim", 0, 2, "rifle at the shoulder, the left hand out on it", [](const Posed& p) {
+         return ahead(p, "RightHand") > 0.15f && ahead(p, "LeftHand") > 0.4f && std::abs(up(p, "LeftHand") - up(p, "RightHand")) < 0.15f &&
+                up(p, "RightHand") > 1.2f;
+     }},
+    {"RifleFire", 0.05f, 0.05f, "the kick of the shot", [](const Posed& p) { return ahead(p, "LeftHand") > 0.3f; }},
+    {"PistolAim", 0, 2, "both hands straight out together at eye line", [](const Posed& p) {
+         return ahead(p, "RightHand") > 0.45f && ahead(p, "LeftHand") > 0.45f && up(p, "RightHand") > 1.35f &&
+                glm::distance(p.at(j("RightHand")), p.at(j("LeftHand"))) < 0.15f;
+     }},
+    {"PistolFire", 0.05f, 0.05f, "the hands flick up", [](const Posed& p) { return up(p, "RightHand") > 1.4f; }},
+    {"Drive", 0, 2, "seated, knees forward, hands on the wheel", [](const Posed& p) {
+         return up(p, "Hips") < 0.6f && p.at(j("LeftLeg")).z > 0.35f && ahead(p, "RightHand") > 0.3f && up(p, "RightHand") > 0.85f;
+     }},
+};
+
+TEST(Humanoid, ClipsPutTheBodyWhereTheirDescriptionsSay)
+{
+    const tinygltf::Model m = load("humanoid.glb");
+    for (const Moment& mo : kMoments) {
+        const tinygltf::Animation* clip = animation(m, mo.clip);
+        ASSERT_NE(clip, nullptr) << mo.clip;
+        for (float t = mo.from; t <= mo.to + 1e-4f; t += std::max(0.01f, (mo.to - mo.from) / 8)) {
+            const Posed p(m, clip, t);
+            EXPECT_TRUE(mo.holds(p)) << mo.clip << " at " << t << " s: " << mo.says << "\n  right hand "
+                                     << ahead(p, "RightHand") << " ahead, " << up(p, "RightHand") << " up; left hand "
+                                     << ahead(p, "LeftHand") << " ahead, " << up(p, "LeftHand") << " up; right foot "
+                                     << p.at(j("RightFoot")).z << " z, " << up(p, "RightFoot") << " up; left foot "
+                                     << p.at(j("LeftFoot")).z << " z, " << up(p, "LeftFoot") << " up; hips "
+                                     << up(p, "Hips") << " up; head " << p.at(j("Head")).z << " z, " << up(p, "Head")
+                                     << " up";
+            if (mo.to == mo.from) {
+                break;
+            }
+        }
+    }
+}
+
+// Every clip keeps every joint above the ground, and a loop ends where it starts.
+TEST(Humanoid, ClipsStayAboveTheGroundAndLoopsCloseUp)
+{
+    const tinygltf::Model m = load("humanoid.glb");
+    const std::set<std::string> loops = {"Idle", "Walk", "Run", "Crouch", "FightStance", "Talking", "PanicAfraid",
+                                         "Panic", "Duck", "RifleAim", "PistolAim", "Drive"};
+    for (const tinygltf::Animation& a : m.animations) {
+        float length = 0;
+        for (const tinygltf::AnimationSampler& s : a.samplers) {
+            length = std::max(length, static_cast<float>(m.accessors[s.input].maxValues[0]));
+        }
+        float lowest = 1;
+        std::string where;
+        for (int k = 0; k <= 20; ++k) {
+            const Posed p(m, &a, length * k / 20);
+            for (const char* joint : kJoints) {
+                if (up(p, joint) < lowest) {
+                    lowest = up(p, joint);
+                    where = std::string(joint) + " at " + std::to_string(length * k / 20) + " s";
+                }
+            }
+        }
+        EXPECT_GT(lowest, 0.0f) << a.name << ": " << where << " is " << -lowest << " m under the ground";
+        if (loops.count(a.name)) {
+            const Posed start(m, &a, 0), end(m, &a, length);
+            for (const char* joint : kJoints) {
+                EXPECT_LT(glm::distance(start.at(j(joint)), end.at(j(joint))), 1e-3f) << a.name << " does not close up at " << joint;
+            }
+        }
+    }
+}
+
+} // namespace
