@@ -6,8 +6,9 @@
 #include <glm/glm.hpp>
 #include <glm/gtc/quaternion.hpp>
 #include <nlohmann/json.hpp>
-#include <tiny_gltf.h>
 
+#include "engine/AnimationJobs.h"
+#include "engine/ModelFile.h"
 #include "game/core/Names.h"
 
 #include <algorithm>
@@ -85,118 +86,42 @@ TEST(Models, RefusesAnUnknownArgumentWithAMessage)
     EXPECT_NE(std::system(command.c_str()), 0);
 }
 
-// ---- Reading the files back ------------------------------------------------------------------
+// ---- Reading the files back, through the engine ---------------------------------------------
 
-tinygltf::Model load(const std::string& file)
+dt::ModelAsset load(const std::string& file)
 {
-    tinygltf::TinyGLTF loader;
-    tinygltf::Model m;
-    std::string err, warn;
-    const bool ok = loader.LoadBinaryFromFile(&m, &err, &warn, (kModels / file).string());
-    EXPECT_TRUE(ok) << file << ": " << err;
-    EXPECT_TRUE(warn.empty()) << file << ": " << warn;
+    dt::ModelAsset m;
+    std::string reason;
+    EXPECT_TRUE(dt::loadModelFile((kModels / file).string(), m, reason)) << file << ": " << reason;
     return m;
 }
 
-template <typename T>
-std::vector<T> values(const tinygltf::Model& m, int accessor)
-{
-    const tinygltf::Accessor& a = m.accessors.at(accessor);
-    const tinygltf::BufferView& v = m.bufferViews.at(a.bufferView);
-    const int width = tinygltf::GetNumComponentsInType(a.type);
-    std::vector<T> out(a.count * width);
-    std::memcpy(out.data(), m.buffers.at(v.buffer).data.data() + v.byteOffset + a.byteOffset, out.size() * sizeof(T));
-    return out;
-}
-
-int node(const tinygltf::Model& m, const std::string& name)
-{
-    for (std::size_t i = 0; i < m.nodes.size(); ++i) {
-        if (m.nodes[i].name == name) {
-            return static_cast<int>(i);
-        }
-    }
-    return -1;
-}
-
-const tinygltf::Animation* animation(const tinygltf::Model& m, const std::string& name)
-{
-    for (const tinygltf::Animation& a : m.animations) {
-        if (a.name == name) {
-            return &a;
-        }
-    }
-    return nullptr;
-}
-
-// The world positions of every node with a clip sampled at time t (LINEAR, as the files say).
+// The model's joints in the model's space with a clip sampled at time t by the engine's sampler
+// (none: the bind pose).
 class Posed {
 public:
-    Posed(const tinygltf::Model& m, const tinygltf::Animation* clip, float t) : m_(m)
+    Posed(const dt::ModelAsset& m, const dt::ModelClip* clip, float t) : m_(m)
     {
-        local_.resize(m.nodes.size());
-        for (std::size_t i = 0; i < m.nodes.size(); ++i) {
-            const tinygltf::Node& n = m.nodes[i];
-            if (n.translation.size() == 3) {
-                local_[i].t = glm::vec3(n.translation[0], n.translation[1], n.translation[2]);
-            }
-            if (n.rotation.size() == 4) {
-                local_[i].r = glm::quat(n.rotation[3], n.rotation[0], n.rotation[1], n.rotation[2]);
-            }
-            for (int c : n.children) {
-                parent_[c] = static_cast<int>(i);
-            }
+        std::vector<dt::JointPose> pose = m.restPose();
+        if (clip) {
+            dt::sampleClip(*clip, t, pose);
         }
-        if (!clip) {
-            return;
-        }
-        for (const tinygltf::AnimationChannel& c : clip->channels) {
-            const tinygltf::AnimationSampler& s = clip->samplers.at(c.sampler);
-            const std::vector<float> times = values<float>(m, s.input);
-            const std::vector<float> out = values<float>(m, s.output);
-            std::size_t i = 0;
-            while (i + 2 < times.size() && t >= times[i + 1]) {
-                ++i;
-            }
-            const float u = times.size() < 2 ? 0.0f : std::clamp((t - times[i]) / (times[i + 1] - times[i]), 0.0f, 1.0f);
-            const std::size_t j = std::min(i + 1, times.size() - 1);
-            if (c.target_path == "rotation") {
-                const glm::quat a(out[i * 4 + 3], out[i * 4], out[i * 4 + 1], out[i * 4 + 2]);
-                const glm::quat b(out[j * 4 + 3], out[j * 4], out[j * 4 + 1], out[j * 4 + 2]);
-                local_[c.target_node].r = glm::slerp(a, b, u);
-            } else if (c.target_path == "translation") {
-                const glm::vec3 a(out[i * 3], out[i * 3 + 1], out[i * 3 + 2]);
-                const glm::vec3 b(out[j * 3], out[j * 3 + 1], out[j * 3 + 2]);
-                local_[c.target_node].t = glm::mix(a, b, u);
-            }
+        for (std::size_t i = 0; i < m.joints.size(); ++i) {
+            const dt::ModelJoint& joint = m.joints[i];
+            const dt::JointPose local = dt::composePose(joint.fold, pose[i]);
+            world_.push_back(joint.parent < 0 ? local : dt::composePose(world_[joint.parent], local));
         }
     }
 
     glm::vec3 at(const std::string& name) const
     {
-        const int n = node(m_, name);
-        EXPECT_GE(n, 0) << "no node " << name;
-        return n < 0 ? glm::vec3(0) : world(n).t;
+        const int n = m_.findJoint(name);
+        EXPECT_GE(n, 0) << "no joint " << name;
+        return n < 0 ? glm::vec3(0) : world_[n].t;
     }
-
 private:
-    struct Local {
-        glm::vec3 t{0};
-        glm::quat r{1, 0, 0, 0};
-    };
-    Local world(int n) const
-    {
-        const auto p = parent_.find(n);
-        if (p == parent_.end()) {
-            return local_[n];
-        }
-        const Local up = world(p->second);
-        return {up.t + up.r * local_[n].t, up.r * local_[n].r};
-    }
-
-    const tinygltf::Model& m_;
-    std::vector<Local> local_;
-    std::map<int, int> parent_;
+    const dt::ModelAsset& m_;
+    std::vector<dt::JointPose> world_;
 };
 
 // ---- What the game and its scenes ask of the humanoid -----------------------------------------
@@ -273,7 +198,7 @@ void collect(const nlohmann::json& j, Wanted& w)
 
 TEST(Humanoid, HasEveryJointTheGameAndTheScenesLookFor)
 {
-    const tinygltf::Model m = load("humanoid.glb");
+    const dt::ModelAsset m = load("humanoid.glb");
     Wanted w;
     for (const fs::path& f : sceneFiles()) {
         collect(nlohmann::json::parse(readBytes(f)), w);
@@ -284,18 +209,16 @@ TEST(Humanoid, HasEveryJointTheGameAndTheScenesLookFor)
     for (const char* j : kJoints) {
         w.joints.insert(std::string("mixamorig:") + j);
     }
-    std::set<int> skinned(m.skins.at(0).joints.begin(), m.skins.at(0).joints.end());
     for (const std::string& j : w.joints) {
-        const int n = node(m, j);
-        EXPECT_GE(n, 0) << "humanoid.glb has no joint " << j;
-        EXPECT_TRUE(skinned.count(n)) << j << " is not a joint of the skin";
+        EXPECT_GE(m.findJoint(j), 0) << "humanoid.glb has no joint " << j;
     }
-    // The tree a humanoid has: "Armature" → Hips → the rest.
-    ASSERT_EQ(m.scenes.size(), 1u);
-    const int armature = node(m, "Armature");
-    ASSERT_GE(armature, 0);
-    EXPECT_EQ(m.nodes[armature].children, std::vector<int>{node(m, "mixamorig:Hips")});
-    EXPECT_EQ(m.skins.at(0).joints.size(), std::size(kJoints));
+    // "Armature" folds away: the hips are the one root, the rest nests under them.
+    EXPECT_EQ(m.joints.size(), std::size(kJoints));
+    for (const dt::ModelJoint& joint : m.joints) {
+        EXPECT_EQ(joint.parent < 0, joint.name == "mixamorig:Hips") << joint.name;
+    }
+    EXPECT_EQ(m.joints[m.findJoint("mixamorig:RightForeArm")].parent, m.findJoint("mixamorig:RightArm"));
+    EXPECT_EQ(m.joints[m.findJoint("mixamorig:Head")].parent, m.findJoint("mixamorig:Neck"));
 }
 
 TEST(Humanoid, HasEveryClipTheGraphsAndTheScenesName)
@@ -309,9 +232,9 @@ TEST(Humanoid, HasEveryClipTheGraphsAndTheScenesName)
     }
     for (const auto& [file, clips] : w.clips) {
         ASSERT_TRUE(fs::exists(kModels / file)) << "a scene's model " << file << " is not in assets/models/";
-        const tinygltf::Model m = load(file);
+        const dt::ModelAsset m = load(file);
         for (const std::string& c : clips) {
-            EXPECT_NE(animation(m, c), nullptr) << file << " has no clip " << c;
+            EXPECT_NE(m.findClip(c), nullptr) << file << " has no clip " << c;
         }
     }
     for (const std::string& f : w.files) {
@@ -319,42 +242,36 @@ TEST(Humanoid, HasEveryClipTheGraphsAndTheScenesName)
     }
 }
 
-TEST(Humanoid, IsRigidSkinnedWithTheSlotsAsMaterials)
+TEST(Humanoid, IsRigidSkinnedWithTheSlotsAsMaterialsAndStandsInTheEnginesAxes)
 {
-    const tinygltf::Model m = load("humanoid.glb");
+    const dt::ModelAsset m = load("humanoid.glb");
     std::set<std::string> slots;
-    for (const tinygltf::Material& mat : m.materials) {
+    for (const dt::ModelMaterial& mat : m.materials) {
         slots.insert(mat.name);
     }
     EXPECT_EQ(slots, (std::set<std::string>{"skin", "shirt", "trousers", "shoes", "hair", "hat"}));
-    ASSERT_EQ(m.meshes.size(), 1u);
     std::set<int> used;
-    for (const tinygltf::Primitive& p : m.meshes[0].primitives) {
-        const std::vector<unsigned char> joints = values<unsigned char>(m, p.attributes.at("JOINTS_0"));
-        const std::vector<unsigned char> weights = values<unsigned char>(m, p.attributes.at("WEIGHTS_0"));
-        ASSERT_EQ(joints.size(), weights.size());
-        for (std::size_t v = 0; v < weights.size(); v += 4) {
-            EXPECT_EQ(weights[v], 255);
-            EXPECT_EQ(weights[v + 1] + weights[v + 2] + weights[v + 3], 0);
-            used.insert(joints[v]);
+    float lowest = 1;
+    for (const dt::ModelPrimitive& p : m.primitives) {
+        ASSERT_EQ(p.joints.size(), p.positions.size());
+        ASSERT_EQ(p.weights.size(), p.positions.size());
+        for (std::size_t v = 0; v < p.positions.size(); ++v) {
+            EXPECT_EQ(p.weights[v], dt::Vec4(1, 0, 0, 0)) << "vertex " << v << " of " << p.material;
+            used.insert(p.joints[v][0]);
+            lowest = std::min(lowest, p.positions[v].y);
         }
     }
     // Head, torso, arms, hands, legs and feet each carry a part of the body.
-    for (const char* j : {"Hips", "Spine2", "Head", "LeftArm", "RightForeArm", "LeftHand", "RightUpLeg", "LeftLeg",
-                          "RightFoot"}) {
-        const int n = node(m, std::string("mixamorig:") + j);
-        const auto& joints = m.skins[0].joints;
-        const int index = static_cast<int>(std::find(joints.begin(), joints.end(), n) - joints.begin());
-        EXPECT_TRUE(used.count(index)) << j << " moves no part of the body";
+    for (const char* joint : {"Hips", "Spine2", "Head", "LeftArm", "RightForeArm", "LeftHand", "RightUpLeg", "LeftLeg",
+                              "RightFoot"}) {
+        EXPECT_TRUE(used.count(m.findJoint(std::string("mixamorig:") + joint))) << joint << " moves no part of the body";
     }
-    // Feet on the ground and hips about 0.95 m up in the bind pose.
+    // Feet on the ground, hips about 0.95 m up, the right hand out along +x (the engine's right).
     const Posed bind(m, nullptr, 0);
     EXPECT_NEAR(bind.at("mixamorig:Hips").y, 0.95f, 0.05f);
-    float lowest = 1;
-    for (const tinygltf::Primitive& p : m.meshes[0].primitives) {
-        lowest = std::min(lowest, static_cast<float>(m.accessors[p.attributes.at("POSITION")].minValues[1]));
-    }
     EXPECT_NEAR(lowest, 0.0f, 1e-4f);
+    EXPECT_GT(bind.at("mixamorig:RightHand").x, 0.5f);
+    EXPECT_LT(bind.at("mixamorig:LeftHand").x, -0.5f);
 }
 
 // ---- The clips at their key moments -----------------------------------------------------------
@@ -439,9 +356,9 @@ const Moment kMoments[] = {
 
 TEST(Humanoid, ClipsPutTheBodyWhereTheirDescriptionsSay)
 {
-    const tinygltf::Model m = load("humanoid.glb");
+    const dt::ModelAsset m = load("humanoid.glb");
     for (const Moment& mo : kMoments) {
-        const tinygltf::Animation* clip = animation(m, mo.clip);
+        const dt::ModelClip* clip = m.findClip(mo.clip);
         ASSERT_NE(clip, nullptr) << mo.clip;
         for (float t = mo.from; t <= mo.to + 1e-4f; t += std::max(0.01f, (mo.to - mo.from) / 8)) {
             const Posed p(m, clip, t);
@@ -462,14 +379,11 @@ TEST(Humanoid, ClipsPutTheBodyWhereTheirDescriptionsSay)
 // Every clip keeps every joint above the ground, and a loop ends where it starts.
 TEST(Humanoid, ClipsStayAboveTheGroundAndLoopsCloseUp)
 {
-    const tinygltf::Model m = load("humanoid.glb");
+    const dt::ModelAsset m = load("humanoid.glb");
     const std::set<std::string> loops = {"Idle", "Walk", "Run", "Crouch", "FightStance", "Talking", "PanicAfraid",
                                          "Panic", "Duck", "RifleAim", "PistolAim", "Drive"};
-    for (const tinygltf::Animation& a : m.animations) {
-        float length = 0;
-        for (const tinygltf::AnimationSampler& s : a.samplers) {
-            length = std::max(length, static_cast<float>(m.accessors[s.input].maxValues[0]));
-        }
+    for (const dt::ModelClip& a : m.clips) {
+        const float length = a.length;
         float lowest = 1;
         std::string where;
         for (int k = 0; k <= 20; ++k) {

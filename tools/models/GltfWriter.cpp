@@ -327,10 +327,38 @@ void addClip(tinygltf::Model& m, Builder& b, const Model& model, const Clip& cli
     m.animations.push_back(anim);
 }
 
+// The model mirrored left for right (x → −x): shapes, joints and clips. A clip's touch-up only
+// reads and writes pitches and heights, which the mirror leaves as they are.
+Model mirrored(Model model)
+{
+    for (Primitive& p : model.primitives) {
+        for (Vertex& v : p.vertices) {
+            v.position.x = -v.position.x;
+            v.normal.x = -v.normal.x;
+        }
+        for (std::size_t i = 0; i + 2 < p.indices.size(); i += 3) {
+            std::swap(p.indices[i + 1], p.indices[i + 2]);   // still counter-clockwise from outside
+        }
+    }
+    for (Joint& j : model.joints) {
+        j.offset.x = -j.offset.x;
+    }
+    for (Clip& c : model.clips) {
+        for (Key& k : c.keys) {
+            for (auto& [name, p] : k.pose) {
+                p.euler = {p.euler.x, -p.euler.y, -p.euler.z};
+                p.shift.x = -p.shift.x;
+            }
+        }
+    }
+    return model;
+}
+
 } // namespace
 
-std::vector<unsigned char> writeGlb(const Model& model)
+std::vector<unsigned char> writeGlb(const Model& made)
 {
+    const Model model = mirrored(made);
     tinygltf::Model m;
     m.asset.version = "2.0";
     m.asset.generator = "downtown tools/models";

@@ -1,7 +1,8 @@
 // The humanoid: a low-poly body of boxes on a humanoid skeleton, and its clips.
 //
 // Poses are written for the right side and mirrored to the left, so one set of signs reads for
-// both. Seen from behind, the character faces +z; its left is +x, its right −x (glTF's own way).
+// both. The character faces +z; here its left is +x and its right −x, as glTF has it (the file is
+// mirrored into the engine's axes when written).
 //   arms (Arm):        y + swings forward, z + lowers from the T-pose (90 hangs at the side),
 //                      x twists the arm about its length
 //   elbows (ForeArm):  y + bends the forearm forward (towards the arm's front)

@@ -84,7 +84,9 @@ struct Model {
     int joint(const std::string& name) const;   // -1 when there is none
 };
 
-// The glTF 2.0 binary of a model: same model, same bytes.
+// The glTF 2.0 binary of a model: same model, same bytes. Models are made with their left at +x,
+// as glTF has it; the file is mirrored into the engine's axes, where x is right (a character's
+// "mixamorig:RightArm" reaches out along +x, a car's "DoorL" is at −x).
 std::vector<unsigned char> writeGlb(const Model& model);
 
 // The models the game uses, each named as its file (without ".glb").

@@ -1,6 +1,6 @@
 // The vehicles: the player's car and the traffic cars (one builder, four shapes), the plane and
-// the hovercraft. Each faces +z with its left at +x, like the humanoid; its moving parts are
-// joints under "Armature" that the controllers turn and the clips move.
+// the hovercraft. Each faces +z and is made with its left at +x, like the humanoid; its moving
+// parts are joints under "Armature" that the controllers turn and the clips move.
 
 #include "tools/models/Model.h"
 #include "tools/models/Shapes.h"
@@ -134,9 +134,9 @@ Model car(const CarShape& c)
         s.box(joint, Trim, {std::min(x + out, x + 2 * out), c.belt - 0.16f, doorFront - 0.35f},
               {std::max(x + out, x + 2 * out), c.belt - 0.12f, doorFront - 0.2f});
     }
-    // The left door opens outward to +x, the right to −x: both turn their back edge away.
-    m.clips.push_back(swing("DoorLOpen", kDoorTime, {{"DoorL", {1, 1, 1}}}, {0, 0, 0}, {0, kDoorOpen, 0}));
-    m.clips.push_back(swing("DoorROpen", kDoorTime, {{"DoorR", {1, 1, 1}}}, {0, 0, 0}, {0, -kDoorOpen, 0}));
+    // Each door swings its back edge out, away from the car.
+    m.clips.push_back(swing("DoorLOpen", kDoorTime, {{"DoorL", {1, 1, 1}}}, {0, 0, 0}, {0, -kDoorOpen, 0}));
+    m.clips.push_back(swing("DoorROpen", kDoorTime, {{"DoorR", {1, 1, 1}}}, {0, 0, 0}, {0, kDoorOpen, 0}));
     return m;
 }
 
