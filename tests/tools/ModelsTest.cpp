@@ -12,6 +12,8 @@
 #include "game/core/Names.h"
 
 #include <algorithm>
+#include <cctype>
+#include <tuple>
 #include <cstring>
 #include <cstdlib>
 #include <filesystem>
@@ -119,6 +121,23 @@ public:
         EXPECT_GE(n, 0) << "no joint " << name;
         return n < 0 ? glm::vec3(0) : world_[n].t;
     }
+    // Where a vertex of joint n's part has moved (the file's inverse bind matrix, then the pose).
+    glm::vec3 skin(int n, glm::vec3 v) const { return glm::vec3(dt::poseMatrix(world_[n]) * m_.inverseBind[n] * glm::vec4(v, 1)); }
+    // The lowest and highest points of joint n's part.
+    std::pair<glm::vec3, glm::vec3> bounds(int n) const
+    {
+        glm::vec3 lo(1e9f), hi(-1e9f);
+        for (const dt::ModelPrimitive& p : m_.primitives) {
+            for (std::size_t v = 0; v < p.positions.size(); ++v) {
+                if (p.joints[v][0] == n) {
+                    lo = glm::min(lo, skin(n, p.positions[v]));
+                    hi = glm::max(hi, skin(n, p.positions[v]));
+                }
+            }
+        }
+        return {lo, hi};
+    }
+
 private:
     const dt::ModelAsset& m_;
     std::vector<dt::JointPose> world_;
@@ -303,27 +322,27 @@ const Moment kMoments[] = {
          return up(p, "RightHand") > 1.2f && up(p, "LeftHand") > 1.2f && ahead(p, "RightHand") > 0.1f && ahead(p, "RightHand") < 0.4f;
      }},
     {"Punch", 0, 0, "starts in the guard", [](const Posed& p) { return ahead(p, "RightHand") < 0.4f; }},
-    {"Punch", 0.2f, 0.36f, "right hand well forward at chest height", [](const Posed& p) {
+    {"Punch", 0.2f, 0.4f, "right hand well forward at chest height", [](const Posed& p) {
          return ahead(p, "RightHand") >= 0.5f && up(p, "RightHand") > 1.15f && up(p, "RightHand") < 1.5f;
      }},
     {"Punch", 0.6f, 0.6f, "back in the guard", [](const Posed& p) { return ahead(p, "RightHand") < 0.4f; }},
-    {"Punch2", 0.18f, 0.32f, "left hand well forward at chest height", [](const Posed& p) {
+    {"Punch2", 0.17f, 0.38f, "left hand well forward at chest height", [](const Posed& p) {
          return ahead(p, "LeftHand") >= 0.5f && up(p, "LeftHand") > 1.15f && up(p, "LeftHand") < 1.5f;
      }},
     {"Punch2", 0.55f, 0.55f, "back in the guard", [](const Posed& p) { return ahead(p, "LeftHand") < 0.4f; }},
     {"Kick", 0, 0, "starts with the foot down", [](const Posed& p) { return up(p, "RightFoot") < 0.12f; }},
-    {"Kick", 0.34f, 0.52f, "right foot forward and up to hip height", [](const Posed& p) {
+    {"Kick", 0.34f, 0.5f, "right foot forward and up to hip height", [](const Posed& p) {
          return p.at(j("RightFoot")).z - p.at(j("Hips")).z > 0.55f && up(p, "RightFoot") > 0.7f;
      }},
     {"Kick", 0.8f, 0.8f, "ends with the foot down", [](const Posed& p) { return up(p, "RightFoot") < 0.12f; }},
     {"HitStick", 0.3f, 0.3f, "stick raised above the head", [](const Posed& p) { return up(p, "RightHand") > up(p, "Head"); }},
-    {"HitStick", 0.45f, 0.55f, "brought down in front", [](const Posed& p) { return ahead(p, "RightHand") > 0.4f && up(p, "RightHand") < 1.5f; }},
+    {"HitStick", 0.4f, 0.55f, "brought down in front", [](const Posed& p) { return ahead(p, "RightHand") > 0.4f && up(p, "RightHand") < 1.5f; }},
     {"GetHit", 0.1f, 0.1f, "head thrown back behind the hips", [](const Posed& p) { return p.at(j("Head")).z < p.at(j("Hips")).z - 0.05f; }},
-    {"Dead", 1.0f, 1.3f, "lies on the ground", [](const Posed& p) {
+    {"Dead", 0.9f, 1.3f, "lies on the ground", [](const Posed& p) {
          return up(p, "Hips") < 0.2f && up(p, "Head") < 0.25f && up(p, "Spine2") < 0.25f;
      }},
     {"DeadTease", 0.2f, 0.4f, "still on its feet while it shakes", [](const Posed& p) { return up(p, "Hips") > 0.75f && up(p, "Head") > 1.3f; }},
-    {"DeadTease", 1.25f, 1.6f, "lies on the ground", [](const Posed& p) {
+    {"DeadTease", 1.2f, 1.6f, "lies on the ground", [](const Posed& p) {
          return up(p, "Hips") < 0.2f && up(p, "Head") < 0.25f && up(p, "Spine2") < 0.25f;
      }},
     {"Talking", 0.75f, 0.75f, "gestures with the right hand in front", [](const Posed& p) { return ahead(p, "RightHand") > 0.2f; }},
@@ -400,6 +419,151 @@ TEST(Humanoid, ClipsStayAboveTheGroundAndLoopsCloseUp)
             const Posed start(m, &a, 0), end(m, &a, length);
             for (const char* joint : kJoints) {
                 EXPECT_LT(glm::distance(start.at(j(joint)), end.at(j(joint))), 1e-3f) << a.name << " does not close up at " << joint;
+            }
+        }
+    }
+}
+
+} // namespace
+
+namespace {
+
+// ---- Vehicles and props ----------------------------------------------------------------------
+
+TEST(Vehicles, CarsRollOnWheelsAtTheirCornersAndOpenTheirDoorsOutward)
+{
+    for (const char* file : {"car.glb", "traffic_sedan.glb", "traffic_hatchback.glb", "traffic_van.glb"}) {
+        SCOPED_TRACE(file);
+        const dt::ModelAsset m = load(file);
+        const Posed bind(m, nullptr, 0);
+        // Front is +z, left is −x.
+        const struct {
+            const char* name;
+            float x, z;
+        } wheels[] = {{"WheelFL", -1, 1}, {"WheelFR", 1, 1}, {"WheelRL", -1, -1}, {"WheelRR", 1, -1}};
+        for (const auto& w : wheels) {
+            const int n = m.findJoint(w.name);
+            ASSERT_GE(n, 0) << w.name;
+            const glm::vec3 c = bind.at(w.name);
+            EXPECT_GT(c.x * w.x, 0.5f) << w.name;
+            EXPECT_GT(c.z * w.z, 1.0f) << w.name;
+            // The wheel is round about its joint, so that turning it about x rolls it in place.
+            const auto [lo, hi] = bind.bounds(n);
+            EXPECT_NEAR(lo.y, 0.0f, 0.02f) << w.name << " does not stand on the ground";
+            EXPECT_NEAR(c.y - lo.y, hi.y - c.y, 0.01f) << w.name;
+            EXPECT_NEAR(c.z - lo.z, hi.z - c.z, 0.01f) << w.name;
+        }
+        for (const auto& [door, clip, out] : {std::tuple{"DoorL", "DoorLOpen", -1.0f}, std::tuple{"DoorR", "DoorROpen", 1.0f}}) {
+            const int n = m.findJoint(door);
+            ASSERT_GE(n, 0) << door;
+            ASSERT_NE(m.findClip(clip), nullptr) << clip;
+            const Posed open(m, m.findClip(clip), m.findClip(clip)->length);
+            const auto [closedLo, closedHi] = bind.bounds(n);
+            const auto [openLo, openHi] = open.bounds(n);
+            EXPECT_GT(out > 0 ? openHi.x - closedHi.x : closedLo.x - openLo.x, 0.5f) << door << " does not swing out";
+        }
+    }
+}
+
+TEST(Vehicles, ThePlaneLowersItsGearOntoTheGroundAndSpinsItsPropeller)
+{
+    const dt::ModelAsset m = load("plane.glb");
+    const int gear = m.findJoint("Gear");
+    ASSERT_GE(gear, 0);
+    ASSERT_NE(m.findClip("GearDown"), nullptr);
+    ASSERT_NE(m.findClip("GearUp"), nullptr);
+    const Posed down(m, m.findClip("GearDown"), m.findClip("GearDown")->length);
+    const Posed up(m, m.findClip("GearUp"), m.findClip("GearUp")->length);
+    const Posed raised(m, m.findClip("GearDown"), 0);
+    EXPECT_NEAR(down.bounds(gear).first.y, 0.0f, 0.02f) << "the lowered gear stands on the ground";
+    EXPECT_GT(up.bounds(gear).first.y, 0.7f) << "the raised gear is folded up";
+    EXPECT_NEAR(raised.bounds(gear).first.y, up.bounds(gear).first.y, 1e-3f) << "GearDown starts where GearUp ends";
+    // The gear is the lowest part of the plane, lowered.
+    const Posed bind(m, nullptr, 0);
+    for (std::size_t n = 0; n < m.joints.size(); ++n) {
+        EXPECT_GE(bind.bounds(static_cast<int>(n)).first.y, -0.01f) << m.joints[n].name;
+    }
+    for (const auto& [file, clip, joints] : {std::tuple{"plane.glb", "Propeller", std::vector<std::string>{"Propeller"}},
+                                             std::tuple{"hovercraft.glb", "Fans", std::vector<std::string>{"FanL", "FanR"}}}) {
+        const dt::ModelAsset v = load(file);
+        const dt::ModelClip* spin = v.findClip(clip);
+        ASSERT_NE(spin, nullptr) << file << " " << clip;
+        for (const std::string& joint : joints) {
+            const int n = v.findJoint(joint);
+            ASSERT_GE(n, 0) << joint;
+            // A quarter of the clip is a quarter turn about the joint's z (the thrust axis).
+            std::vector<dt::JointPose> pose = v.restPose();
+            dt::sampleClip(*spin, spin->length / 4, pose);
+            const glm::vec3 side = pose[n].r * glm::vec3(1, 0, 0);
+            EXPECT_NEAR(std::abs(side.y), 1.0f, 0.02f) << file << " " << joint;
+            EXPECT_NEAR(side.z, 0.0f, 0.02f) << file << " " << joint;
+        }
+    }
+    EXPECT_GE(load("hovercraft.glb").findJoint("Skirt"), 0);
+}
+
+TEST(Props, EachLoadsAsAStaticMeshStandingOnTheGround)
+{
+    for (const char* file : {"crate.glb", "barrier.glb", "lamp.glb", "laser_emitter.glb", "hacking_panel.glb", "phone.glb",
+                             "bottle.glb"}) {
+        const dt::ModelAsset m = load(file);
+        EXPECT_TRUE(m.joints.empty()) << file;
+        ASSERT_FALSE(m.primitives.empty()) << file;
+        float lowest = 1e9f;
+        for (const dt::ModelPrimitive& p : m.primitives) {
+            for (const glm::vec3& v : p.positions) {
+                lowest = std::min(lowest, v.y);
+            }
+        }
+        EXPECT_NEAR(lowest, 0.0f, 1e-4f) << file;
+    }
+}
+
+// ---- Outfits ---------------------------------------------------------------------------------
+
+TEST(Outfits, AreSlotColoursOfTheHumanoidThatTellTheRolesApart)
+{
+    const nlohmann::json outfits = nlohmann::json::parse(readBytes(kModels / "outfits.json"));
+    const dt::ModelAsset humanoid = load("humanoid.glb");
+    std::set<std::string> slots;
+    for (const dt::ModelMaterial& mat : humanoid.materials) {
+        slots.insert(mat.name);
+    }
+    // The outfits the levels' characters wear, by role.
+    for (const char* role : {"police", "thug1", "thug2", "guard", "hostage1", "pedestrian1", "pedestrian2", "pedestrian3",
+                             "student1", "teacher"}) {
+        EXPECT_TRUE(outfits.contains(role)) << role;
+    }
+    std::map<std::string, std::map<std::string, glm::vec3>> colour;
+    for (const auto& [name, list] : outfits.items()) {
+        ASSERT_TRUE(list.is_array()) << name;
+        for (const nlohmann::json& r : list) {
+            const std::string slot = r.at("slot").get<std::string>();
+            EXPECT_TRUE(slots.count(slot)) << name << ": the humanoid has no slot " << slot;
+            const std::vector<float> c = r.at("color").get<std::vector<float>>();
+            ASSERT_EQ(c.size(), 4u) << name << " " << slot;
+            for (float x : c) {
+                EXPECT_TRUE(x >= 0 && x <= 1) << name << " " << slot;
+            }
+            colour[name][slot] = {c[0], c[1], c[2]};
+        }
+        EXPECT_EQ(colour[name].size(), slots.size()) << name << " leaves a slot out";
+    }
+    // Characters of different roles differ clearly in their shirt, trousers or hat.
+    auto role = [](std::string name) {
+        while (!name.empty() && std::isdigit(static_cast<unsigned char>(name.back()))) {
+            name.pop_back();
+        }
+        return name;
+    };
+    for (const auto& [a, ca] : colour) {
+        for (const auto& [b, cb] : colour) {
+            if (a < b && role(a) != role(b)) {
+                float most = 0;
+                for (const char* slot : {"shirt", "trousers", "hat"}) {
+                    most = std::max(most, glm::distance(ca.at(slot), cb.at(slot)));
+                }
+                EXPECT_GT(most, 0.3f) << a << " and " << b << " dress too alike";
             }
         }
     }

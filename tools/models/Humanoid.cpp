@@ -257,7 +257,7 @@ Body punchRight()
         .spine({6, 30, 0})
         .set("Head", {0, -20, 0})
         .right("Shoulder", {0, 10, 0})
-        .right("Arm", {0, 62, 10})
+        .right("Arm", {0, 62, 4})
         .right("ForeArm", {0, 4, 0});
 }
 
@@ -397,7 +397,7 @@ std::vector<Clip> clips()
                        {{0, guard()},
                         {0.12f, guard().spine({4, -28, 0}).right("Arm", {-52, 22, 72}).right("ForeArm", {0, 130, 0})},
                         {0.22f, punchRight()},
-                        {0.34f, punchRight().right("Arm", {0, 60, 9})},
+                        {0.34f, punchRight().right("Arm", {0, 60, 3})},
                         {0.6f, guard()}}));
 
     out.push_back(clip("Punch2", 0.55f, false,

@@ -105,10 +105,12 @@ void Shapes::prism(int joint, int material, Axis axis, glm::vec3 from, glm::vec3
 {
     const auto [u, v] = across(axis);
     std::vector<glm::vec3> a, b;
+    const double pi = 3.14159265358979323846;
+    const double corner = radius / std::cos(pi / sides);
     for (int i = 0; i < sides; ++i) {
         // Half a step round, so that a wheel stands on a flat face rather than a corner.
-        const double t = (i + 0.5) * 2.0 * 3.14159265358979323846 / sides;
-        const glm::vec3 r = u * static_cast<float>(std::cos(t) * radius) + v * static_cast<float>(std::sin(t) * radius);
+        const double t = (i + 0.5) * 2.0 * pi / sides;
+        const glm::vec3 r = u * static_cast<float>(std::cos(t) * corner) + v * static_cast<float>(std::sin(t) * corner);
         a.push_back(from + r);
         b.push_back(to + r);
     }

@@ -19,7 +19,8 @@ public:
     // other two axes in x, y, z order) go from `halfFrom` to `halfTo`.
     void taper(int joint, int material, Axis axis, glm::vec3 from, glm::vec3 to, glm::vec2 halfFrom,
                glm::vec2 halfTo);
-    // A prism of `sides` faces around `axis` (a wheel, a lamp post), from `from` to `to`.
+    // A prism of `sides` faces around `axis` (a wheel, a lamp post), from `from` to `to`; each face
+    // is `radius` from the axis, so that a wheel stands on one at its radius.
     void prism(int joint, int material, Axis axis, glm::vec3 from, glm::vec3 to, float radius, int sides);
 
 private:
