@@ -155,7 +155,8 @@ const char* const kJoints[] = {
 const char* const kClips[] = {"Idle",      "Walk",     "Run",       "Jump",        "Crouch",    "FightStance",
                               "Punch",     "Punch2",   "Kick",      "HitStick",    "GetHit",    "Dead",
                               "DeadTease", "Talking",  "PanicAfraid", "Panic",     "Duck",      "Throw",
-                              "RifleAim",  "RifleFire", "PistolAim", "PistolFire", "Drive"};
+                              "RifleAim",  "RifleFire", "PistolAim", "PistolFire", "Drive",
+                              "Smoking",   "Leaning",  "Guarding",  "Kneel"};
 
 std::vector<fs::path> sceneFiles()
 {
@@ -371,6 +372,20 @@ const Moment kMoments[] = {
     {"Drive", 0, 2, "seated, knees forward, hands on the wheel", [](const Posed& p) {
          return up(p, "Hips") < 0.6f && p.at(j("LeftLeg")).z > 0.35f && ahead(p, "RightHand") > 0.3f && up(p, "RightHand") > 0.85f;
      }},
+    {"Smoking", 1.4f, 1.9f, "the right hand at the mouth", [](const Posed& p) {
+         return glm::distance(p.at(j("RightHand")), p.at(j("Head")) + glm::vec3(0, 0.06f, 0.1f)) < 0.12f;
+     }},
+    {"Smoking", 0, 1.0f, "the hand down again", [](const Posed& p) { return up(p, "RightHand") < 1.1f; }},
+    {"Leaning", 0, 3, "leaning back, feet out in front", [](const Posed& p) {
+         return p.at(j("Spine2")).z < p.at(j("Hips")).z - 0.03f && p.at(j("RightFoot")).z > p.at(j("Hips")).z + 0.2f && up(p, "RightFoot") < 0.1f;
+     }},
+    {"Guarding", 0, 4, "arms crossed before the chest", [](const Posed& p) {
+         return ahead(p, "RightHand") > 0.1f && ahead(p, "LeftHand") > 0.1f && p.at(j("RightHand")).x < 0 && p.at(j("LeftHand")).x > 0 &&
+                up(p, "RightHand") > 1.1f;
+     }},
+    {"Kneel", 0, 3, "on the right knee, the left foot planted", [](const Posed& p) {
+         return up(p, "RightLeg") < 0.12f && up(p, "LeftFoot") < 0.1f && p.at(j("LeftLeg")).y > 0.4f;
+     }},
 };
 
 TEST(Humanoid, ClipsPutTheBodyWhereTheirDescriptionsSay)
@@ -399,8 +414,9 @@ TEST(Humanoid, ClipsPutTheBodyWhereTheirDescriptionsSay)
 TEST(Humanoid, ClipsStayAboveTheGroundAndLoopsCloseUp)
 {
     const dt::ModelAsset m = load("humanoid.glb");
-    const std::set<std::string> loops = {"Idle", "Walk", "Run", "Crouch", "FightStance", "Talking", "PanicAfraid",
-                                         "Panic", "Duck", "RifleAim", "PistolAim", "Drive"};
+    const std::set<std::string> loops = {"Idle",      "Walk",  "Run",      "Crouch",    "FightStance", "Talking",
+                                         "PanicAfraid", "Panic", "Duck",     "RifleAim",  "PistolAim",   "Drive",
+                                         "Smoking",   "Leaning", "Guarding", "Kneel"};
     for (const dt::ModelClip& a : m.clips) {
         const float length = a.length;
         float lowest = 1;
