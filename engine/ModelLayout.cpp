@@ -52,7 +52,7 @@ std::string nameOf(const Json& desc)
 }
 
 // A collider on a joint, or on what hangs from one, moves with a body of its own: the nearest on
-// its object or above it within the joints, else a kinematic one made here.
+// its object or above it within the joint's entry, else a kinematic one made here.
 void giveBodies(Json& desc, bool bodyAbove)
 {
     if (!desc.is_object()) return;
@@ -166,6 +166,9 @@ Json ModelLayout::jointDesc(const ModelAsset& m, int joint, const std::vector<st
     if (!d.contains("layer")) d["layer"] = kJointLayer;
     Json& children = d["children"];
     if (children.is_null()) children = Json::array();
+    // Every joint with a collider moves it with a body of its own, animated or ragdolled: a body
+    // of the joint above would keep it at its rest pose.
+    giveBodies(d, false);
     if (children.is_array()) {
         for (Json& c : children) defaultLayer(c);
         for (std::size_t i = 0; i < children.size(); ++i)
@@ -177,8 +180,6 @@ Json ModelLayout::jointDesc(const ModelAsset& m, int joint, const std::vector<st
             children.push_back(jointDesc(m, k, kids, ownerId, entries, entriesAt, kidOut));
         }
     }
-    // Bodies once the whole subtree is known, from the top: a parent joint's body carries its kids.
-    if (m.joints[joint].parent < 0) giveBodies(d, false);
     return d;
 }
 

@@ -16,8 +16,8 @@ namespace dt {
 // a `Model` component gets its model's joints as child object descriptions (the root joint a direct
 // child, the armature folded away), named as in the file, with ids made of the object's id, "/" and
 // the joint's name, on the "Ignore Raycast" layer. The object's "joints" key gives joints tags,
-// layers, components and children by name; a collider there with no body of its own or above it
-// within the joints gets a kinematic one, so that its contacts are the limb's and not the character's.
+// layers, components and children by name; a joint with a collider and no body gets a kinematic one
+// (and so does what hangs from it), so that its contacts are the limb's and not the character's.
 // It also checks what the object's Animator asks of the model (clips, event times).
 class ModelLayout {
 public:

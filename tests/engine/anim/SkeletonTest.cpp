@@ -11,7 +11,9 @@
 #include "engine/physics/PhysicsWorld.h"
 #include "app/ComponentList.h"
 #include "game/GameComponents.h"
+#include "game/level/GameManager.h"
 #include "game/player/HealthManager.h"
+#include "platform/Ragdoll.h"
 #include "game/player/PlayerScript.h"
 #include "tests/app/AppTestSupport.h"
 #include "tests/engine/anim/TestModel.h"
@@ -391,6 +393,57 @@ TEST_F(Skeleton, ShotsAimsAndTapsAtACharacterReachTheCharacterNotItsJoints)
     }
     EXPECT_FALSE(physics::tap(object("enemy/mixamorig:Head")));
     EXPECT_TRUE(physics::tap(enemy));
+}
+
+
+TEST_F(Skeleton, ALimbThroughALaserOrOutOfTheBoundaryIsNotThePlayerTouchingOrLeavingIt)
+{
+    ASSERT_TRUE(open(std::string(R"({"id": "gm", "name": "GameManager", "components": [{"type": "GameManager"}]},
+        {"id": "boundary", "tag": "Boundary", "components": [{"type": "BoxCollider", "isTrigger": true, "center": [0, 1, 0], "size": [1, 3, 1]}]},
+        {"id": "laser", "tag": "Laser", "position": [0.2, 1.39, 0.5], "components": [{"type": "BoxCollider", "isTrigger": true, "size": [0.3, 0.3, 0.1]}]},)") +
+                     punchScene(0.1f, 0.45f)));
+    GameObject& player = object("player");
+    player.addComponent<Body>()->kinematic = true;
+    auto* capsule = player.addComponent<CapsuleCollider>();
+    capsule->center = Vec3(0, 1, 0);
+    capsule->radius = 0.3f;
+    capsule->height = 1.8f;
+    auto* gm = object("gm").getComponent<GameManager>();
+    app.runFrames(5);
+    player.getComponent<Animator>()->setTrigger("Punch");
+    app.runFrames(60);   // the hand goes out through the boundary and into the laser, and back
+    EXPECT_FALSE(gm->ended);
+    // The player's own body does both.
+    player.transform().setPosition(Vec3(0, 0, 0.4f));
+    app.runFrames(5);
+    EXPECT_TRUE(gm->ended);
+}
+
+TEST_F(Skeleton, ARagdollDeathMovesTheJointsByPhysics)
+{
+    ASSERT_TRUE(open(std::string(R"({"id": "ground", "position": [0, -0.5, 0], "components": [{"type": "BoxCollider", "size": [50, 1, 50]}]},
+        {"id": "enemy", "components": [)") + kModel + R"(, {"type": "Body", "kinematic": true},
+            {"type": "Animator", "states": [{"name": "Idle", "clip": "Idle", "loop": true}]}, {"type": "Ragdoll"}],
+         "joints": {
+            "mixamorig:Hips": {"components": [{"type": "Body", "kinematic": true, "mass": 10}, {"type": "BoxCollider", "size": [0.3, 0.2, 0.2]}]},
+            "mixamorig:Spine2": {"components": [{"type": "Body", "kinematic": true, "mass": 8}, {"type": "BoxCollider", "size": [0.3, 0.3, 0.2]},
+                                                {"type": "Joint", "connectedBody": "enemy/mixamorig:Hips", "anchor": [0, -0.3, 0]}]},
+            "mixamorig:RightHand": {"components": [{"type": "BoxCollider", "isTrigger": true, "size": [0.1, 0.1, 0.1]}]}}})"));
+    GameObject& enemy = object("enemy");
+    GameObject* hips = enemy.findChild("mixamorig:Hips");
+    ASSERT_EQ(hips, &object("enemy/mixamorig:Hips"));
+    app.runFrames(10);
+    EXPECT_NEAR(hips->transform().position().y, 0.95f, 1e-4f);
+    enemy.getComponent<Ragdoll>()->setRagdolled(true);
+    EXPECT_FALSE(hips->getComponent<Body>()->kinematic);
+    EXPECT_TRUE(object("enemy/mixamorig:RightHand").getComponent<Body>()->kinematic) << "a hit volume rides along, it is no part";
+    app.runFrames(90);
+    const Vec3 h = hips->transform().position();
+    EXPECT_LT(h.y, 0.4f) << "the hips fell";
+    const Vec3 chest = object("enemy/mixamorig:Spine2").transform().position();
+    EXPECT_LT(chest.y, 0.6f);
+    EXPECT_LT(glm::length(chest - h), 0.5f) << "held to the hips by its joint";
+    EXPECT_FALSE(enemy.getComponent<Animator>()->enabled());
 }
 
 } // namespace
