@@ -1068,10 +1068,12 @@ Json layOutScene(const Json& doc, const Json* objects, ProblemSink& sink, std::v
 ModelLayout::Load modelLoader(ModelCache& cache, const std::string& fileLabel)
 {
     std::error_code ec;
-    fs::path folder = fs::absolute(fs::path(fileLabel).parent_path(), ec);
+    const fs::path own = fs::path(fileLabel).parent_path();
+    fs::path folder = fs::absolute(own.empty() ? fs::path(".") : own, ec).lexically_normal();
     fs::path root;
     for (fs::path p = folder; !ec && !p.empty(); p = p.parent_path()) {
-        if (fs::is_directory(p / "assets", ec)) {
+        std::error_code missing;
+        if (fs::is_directory(p / "assets", missing)) {
             root = p / "assets";
             break;
         }

@@ -78,18 +78,20 @@ std::shared_ptr<const Registry> registry()
 
 float angleAboutX(const Quat& q) { return glm::degrees(2.0f * std::atan2(q.x, q.w)); }
 
-// A folder with assets/models/humanoid.glb and the scenes a test writes beside it.
+// A folder with assets/models/humanoid.glb, and scenes/ for the scenes a test writes, as the game
+// has them: a Model's file is found in the nearest assets folder above the scene.
 class Skeleton : public ::testing::Test {
 protected:
     Skeleton()
     {
         std::filesystem::create_directories(folder.path() + "/assets/models");
+        std::filesystem::create_directories(folder.path() + "/scenes/prefabs");
         writeFile(folder.path() + "/assets/models/humanoid.glb", writeGlb(humanoid()));
     }
 
     SceneLoadResult load(const std::string& objects, const std::string& extra = "")
     {
-        const std::string path = folder.write("scene.json", "{" + extra + "\"objects\": [" + objects + "]}");
+        const std::string path = folder.write("scenes/scene.json", "{" + extra + "\"objects\": [" + objects + "]}");
         return loadSceneFile(app, path, 1);
     }
     ::testing::AssertionResult open(const std::string& objects, const std::string& extra = "")
@@ -157,12 +159,12 @@ TEST_F(Skeleton, JointsAreNamedChildrenWithIdsAndASceneGivesThemComponents)
 
 TEST_F(Skeleton, PrefabInstancesAndTemplateCopiesNameTheirJointsAfterThemselves)
 {
-    folder.write("chars.json", std::string(R"({"define": [{"id": "thug", "tag": "Enemy", "components": [)") + kModel +
+    folder.write("scenes/prefabs/chars.json", std::string(R"({"define": [{"id": "thug", "tag": "Enemy", "components": [)") + kModel +
                                    R"(, {"type": "Tally"}],
         "joints": {"mixamorig:RightForeArm": {"components": [{"type": "BoxCollider", "isTrigger": true}]}}}]})");
     ASSERT_TRUE(open(R"({"id": "thug1", "prefab": "thug"}, {"id": "thug2", "prefab": "thug"},
         {"id": "follow", "components": [{"type": "FollowTarget", "target": "thug2/mixamorig:RightForeArm"}]})",
-                     std::string(R"("prefabs": ["chars.json"], "templates": [{"id": "ped", "components": [)") + kModel + R"(]}],)"));
+                     std::string(R"("prefabs": ["prefabs/chars.json"], "templates": [{"id": "ped", "components": [)") + kModel + R"(]}],)"));
     GameObject& arm1 = object("thug1/mixamorig:RightForeArm");
     GameObject& arm2 = object("thug2/mixamorig:RightForeArm");
     EXPECT_NE(&arm1, &arm2);
@@ -190,7 +192,7 @@ TEST_F(Skeleton, BadModelsClipsAndJointsAreRefusedAtTheirPlace)
         {R"({"id": "a", "components": [{"type": "Model", "file": "models/nope.glb"}]})", "/objects/0/components/0/file", "no such file"},
         {R"({"id": "a", "components": [{"type": "Model", "file": "models/broken.glb"}]})", "/objects/0/components/0/file",
          "not a readable glTF file"},
-        {R"({"id": "a", "components": [{"type": "Model", "file": "../scene.json"}]})", "/objects/0/components/0/file", "under assets/"},
+        {R"({"id": "a", "components": [{"type": "Model", "file": "../scenes/scene.json"}]})", "/objects/0/components/0/file", "under assets/"},
         {std::string(R"({"id": "a", "components": [)") + kModel + R"(], "joints": {"mixamorig:RightHnd": {}}})",
          "/objects/0/joints/mixamorig:RightHnd", "has no joint \"mixamorig:RightHnd\""},
         {std::string(R"({"id": "a", "components": [)") + kModel + R"(], "joints": {"mixamorig:Head": {"position": [0, 1, 0]}}})",
@@ -217,8 +219,8 @@ TEST_F(Skeleton, BadModelsClipsAndJointsAreRefusedAtTheirPlace)
         EXPECT_TRUE(found) << c.where << " " << c.says << "\n" << (r.problems.empty() ? "(none)" : r.problems.front().text());
     }
     // `downtown check` reads a scene the same way.
-    folder.write("checked.json", "{\"objects\": [" + cases[3].objects + "]}");
-    const auto problems = checkSceneFile(registry(), folder.path() + "/checked.json");
+    folder.write("scenes/checked.json", "{\"objects\": [" + cases[3].objects + "]}");
+    const auto problems = checkSceneFile(registry(), folder.path() + "/scenes/checked.json");
     ASSERT_EQ(problems.size(), 1u);
     EXPECT_EQ(problems[0].where, cases[3].where);
 }
@@ -390,7 +392,7 @@ TEST_F(Skeleton, APunchLandsOnlyInItsLiveFramesAndNeverBesideTheSwing)
     for (const Case& c : cases) {
         App one(registry(), app.options());
         installEngineSystems(one);
-        SceneLoadResult r = loadSceneFile(one, folder.write("punch.json", "{\"objects\": [" + punchScene(c.on, c.off) + "]}"), 1);
+        SceneLoadResult r = loadSceneFile(one, folder.write("scenes/punch.json", "{\"objects\": [" + punchScene(c.on, c.off) + "]}"), 1);
         ASSERT_TRUE(r.scene) << r.problems.front().text();
         one.setScene(std::move(r.scene));
         one.runFrames(5);
@@ -503,7 +505,7 @@ TEST_F(Skeleton, EveryLiveWindowOfTwoPhysicsStepsMeetsAPhysicsStep)
             "joints": {"mixamorig:RightHand": {"components": [{"type": "BoxCollider", "isTrigger": true, "size": [0.05, 0.05, 0.05]},
                                                               {"type": "LiveStays"}]}}},
           {"id": "target", "position": [0.2, 1.39, 0.53], "components": [{"type": "BoxCollider", "size": [0.1, 0.1, 0.1]}]}]})";
-        SceneLoadResult r = loadSceneFile(one, folder.write("window.json", scene), 1);
+        SceneLoadResult r = loadSceneFile(one, folder.write("scenes/window.json", scene), 1);
         ASSERT_TRUE(r.scene) << r.problems.front().text();
         one.setScene(std::move(r.scene));
         auto* stays = one.findById("p/mixamorig:RightHand")->getComponent<LiveStays>();
