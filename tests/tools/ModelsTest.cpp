@@ -7,9 +7,15 @@
 #include <glm/gtc/quaternion.hpp>
 #include <nlohmann/json.hpp>
 
+#include "app/ComponentList.h"
 #include "engine/AnimationJobs.h"
+#include "engine/App.h"
+#include "engine/GameObject.h"
+#include "engine/Model.h"
+#include "engine/SceneLoader.h"
 #include "engine/ModelFile.h"
 #include "game/core/Names.h"
+#include "tests/app/AppTestSupport.h"
 
 #include <algorithm>
 #include <cctype>
@@ -23,7 +29,6 @@
 #include <set>
 #include <sstream>
 #include <string>
-#include <unistd.h>
 
 namespace fs = std::filesystem;
 
@@ -40,20 +45,6 @@ std::string readBytes(const fs::path& p)
     return s.str();
 }
 
-struct TempDir {
-    TempDir()
-    {
-        std::string pattern = (fs::temp_directory_path() / "dt-models-XXXXXX").string();
-        path = ::mkdtemp(pattern.data()) ? pattern : "";
-    }
-    ~TempDir()
-    {
-        std::error_code ec;
-        fs::remove_all(path, ec);
-    }
-    fs::path path;
-};
-
 std::set<std::string> filesIn(const fs::path& dir)
 {
     std::set<std::string> out;
@@ -65,19 +56,18 @@ std::set<std::string> filesIn(const fs::path& dir)
 
 TEST(Models, TheCommittedFilesAreWhatTheGeneratorMakesOnEveryRun)
 {
-    TempDir first, second;
-    ASSERT_FALSE(first.path.empty());
-    ASSERT_FALSE(second.path.empty());
-    for (const TempDir* d : {&first, &second}) {
-        const std::string command = std::string("\"") + DT_MAKE_MODELS + "\" --out \"" + d->path.string() + "\"";
+    const dt::test::TempFolder first, second;
+    for (const dt::test::TempFolder* d : {&first, &second}) {
+        const std::string command = std::string("\"") + DT_MAKE_MODELS + "\" --out \"" + d->path() + "\"";
         ASSERT_EQ(std::system(command.c_str()), 0) << command;
     }
-    const std::set<std::string> made = filesIn(first.path);
-    EXPECT_EQ(made, filesIn(second.path));
+    const fs::path one = first.path(), two = second.path();
+    const std::set<std::string> made = filesIn(one);
+    EXPECT_EQ(made, filesIn(two));
     EXPECT_EQ(made, filesIn(kModels)) << "assets/models/ holds other files than make_models writes";
     for (const std::string& f : made) {
-        const std::string bytes = readBytes(first.path / f);
-        EXPECT_EQ(bytes, readBytes(second.path / f)) << f << " differs between two runs";
+        const std::string bytes = readBytes(one / f);
+        EXPECT_EQ(bytes, readBytes(two / f)) << f << " differs between two runs";
         EXPECT_EQ(bytes, readBytes(kModels / f)) << f << " is not what make_models makes: run it and commit";
     }
 }
@@ -171,8 +161,8 @@ std::vector<fs::path> sceneFiles()
 }
 
 // What the scenes ask of their models: each object's model file (a scene's Model.file, the
-// humanoid when it has none), the clips its Animator's states name, and the joints it looks for
-// by name under it.
+// humanoid when it has none), the clips its Animator's states and blends name, and the joints the
+// scenes name.
 struct Wanted {
     std::map<std::string, std::set<std::string>> clips;   // model file → clip → …
     std::set<std::string> joints;                          // on the humanoid
@@ -206,6 +196,11 @@ void collect(const nlohmann::json& j, Wanted& w)
                 for (const nlohmann::json& s : c["states"]) {
                     if (s.contains("clip") && s["clip"].is_string()) {
                         w.clips[file].insert(s["clip"].get<std::string>());
+                    }
+                    for (const nlohmann::json& b : s.value("blend", nlohmann::json::array())) {
+                        if (b.contains("clip") && b["clip"].is_string()) {
+                            w.clips[file].insert(b["clip"].get<std::string>());
+                        }
                     }
                 }
             }
@@ -583,6 +578,60 @@ TEST(Outfits, AreSlotColoursOfTheHumanoidThatTellTheRolesApart)
             }
         }
     }
+}
+
+} // namespace
+
+namespace {
+
+// ---- In a scene --------------------------------------------------------------------------------
+
+// A police officer in a scene, turned to face +x, throws the punch: the engine lays out the
+// humanoid's joints, the animator plays the clip on them, and the right fist goes out along the
+// character's forward, on its right, while the outfit colours the slots.
+TEST(Models, APunchInASceneGoesOutAlongTheCharactersForwardInItsOutfit)
+{
+    const dt::test::TempFolder folder;
+    fs::create_directories(fs::path(folder.path()) / "assets" / "models");
+    fs::create_directories(fs::path(folder.path()) / "scenes");
+    fs::copy_file(kModels / "humanoid.glb", fs::path(folder.path()) / "assets" / "models" / "humanoid.glb");
+    const nlohmann::json outfits = nlohmann::json::parse(readBytes(kModels / "outfits.json"));
+    const nlohmann::json scene = {
+        {"objects",
+         {{{"id", "officer"},
+           {"position", {5, 0, 3}},
+           {"rotation", {0, 90, 0}},
+           {"components",
+            {{{"type", "Model"}, {"file", "models/humanoid.glb"}, {"materials", outfits.at("police")}},
+             {{"type", "Animator"},
+              {"defaultState", "Punch"},
+              {"states",
+               {{{"name", "Punch"}, {"clip", "Punch"}, {"next", "FightStance"}},
+                {{"name", "FightStance"}, {"clip", "FightStance"}, {"loop", true}}}}}}}}}}};
+    dt::App app(dt::makeRegistry(), dt::AppOptions{});
+    dt::installEngineSystems(app);
+    dt::SceneLoadResult r = dt::loadSceneFile(app, folder.write("scenes/punch.json", scene.dump()), 1);
+    ASSERT_TRUE(r.scene) << (r.problems.empty() ? "" : r.problems.front().text());
+    app.setScene(std::move(r.scene));
+
+    dt::GameObject* officer = app.findById("officer");
+    ASSERT_NE(officer, nullptr);
+    dt::Model* model = officer->getComponent<dt::Model>();
+    ASSERT_NE(model, nullptr);
+    ASSERT_TRUE(model->asset());
+    const nlohmann::json& shirt = outfits.at("police").at(1);
+    ASSERT_EQ(shirt.at("slot"), "shirt");
+    EXPECT_FLOAT_EQ(model->materialColor("shirt").b, shirt.at("color").at(2).get<float>());
+
+    auto forward = [&](const char* joint) {   // along the officer's forward, +x in the world
+        return model->joint(std::string("mixamorig:") + joint)->transform().position().x - model->joint("mixamorig:Spine2")->transform().position().x;
+    };
+    app.runFrames(16);   // 0.27 s into the punch: the live part
+    EXPECT_GT(forward("RightHand"), 0.5f);
+    EXPECT_LT(model->joint("mixamorig:RightHand")->transform().position().z, 3.0f) << "the right hand is on the officer's right (−z)";
+    app.runFrames(30);   // back in the guard
+    EXPECT_LT(forward("RightHand"), 0.4f);
+    EXPECT_LT(model->joint("mixamorig:LeftFoot")->transform().position().y, 0.1f);
 }
 
 } // namespace
