@@ -72,10 +72,15 @@ TEST(Models, TheCommittedFilesAreWhatTheGeneratorMakesOnEveryRun)
     }
 }
 
-TEST(Models, RefusesAnUnknownArgumentWithAMessage)
+TEST(Models, RefusesABadCommandLineWithAMessage)
 {
-    const std::string command = std::string("\"") + DT_MAKE_MODELS + "\" --bogus 2>/dev/null";
-    EXPECT_NE(std::system(command.c_str()), 0);
+    const dt::test::TempFolder folder;
+    for (const char* args : {"--bogus", "--out"}) {
+        const std::string err = folder.path() + "/err.txt";
+        const std::string command = std::string("\"") + DT_MAKE_MODELS + "\" " + args + " 2>\"" + err + "\"";
+        EXPECT_NE(std::system(command.c_str()), 0) << args;
+        EXPECT_NE(readBytes(err).find("usage: make_models"), std::string::npos) << args;
+    }
 }
 
 // ---- Reading the files back, through the engine ---------------------------------------------
@@ -169,6 +174,24 @@ struct Wanted {
     std::set<std::string> files;
 };
 
+void collectStates(const nlohmann::json& states, const std::string& file, Wanted& w)
+{
+    if (!states.is_array()) {
+        return;
+    }
+    for (const nlohmann::json& s : states) {
+        if (s.contains("clip") && s["clip"].is_string()) {
+            w.clips[file].insert(s["clip"].get<std::string>());
+        }
+        for (const nlohmann::json& b : s.value("blend", nlohmann::json::array())) {
+            if (b.contains("clip") && b["clip"].is_string()) {
+                w.clips[file].insert(b["clip"].get<std::string>());
+            }
+        }
+    }
+}
+
+// An object's own components, or a prefab instance's overrides ("Animator.states", "Model.file").
 void collect(const nlohmann::json& j, Wanted& w)
 {
     if (j.is_array()) {
@@ -183,26 +206,32 @@ void collect(const nlohmann::json& j, Wanted& w)
     if (j.contains("name") && j["name"].is_string() && j["name"].get<std::string>().rfind("mixamorig:", 0) == 0) {
         w.joints.insert(j["name"].get<std::string>());
     }
-    if (j.contains("components") && j["components"].is_array()) {
-        std::string file = "humanoid.glb";
-        for (const nlohmann::json& c : j["components"]) {
-            if (c.value("type", "") == "Model" && c.contains("file") && c["file"].is_string()) {
-                file = fs::path(c["file"].get<std::string>()).filename().string();
-                w.files.insert(c["file"].get<std::string>());
-            }
+    std::string file = "humanoid.glb";
+    auto useFile = [&](const nlohmann::json& f) {
+        if (f.is_string()) {
+            file = fs::path(f.get<std::string>()).filename().string();
+            w.files.insert(f.get<std::string>());
         }
-        for (const nlohmann::json& c : j["components"]) {
-            if (c.value("type", "") == "Animator" && c.contains("states") && c["states"].is_array()) {
-                for (const nlohmann::json& s : c["states"]) {
-                    if (s.contains("clip") && s["clip"].is_string()) {
-                        w.clips[file].insert(s["clip"].get<std::string>());
-                    }
-                    for (const nlohmann::json& b : s.value("blend", nlohmann::json::array())) {
-                        if (b.contains("clip") && b["clip"].is_string()) {
-                            w.clips[file].insert(b["clip"].get<std::string>());
-                        }
-                    }
-                }
+    };
+    const nlohmann::json components = j.value("components", nlohmann::json::array());
+    const nlohmann::json overrides = j.value("overrides", nlohmann::json::object());
+    for (const nlohmann::json& c : components) {
+        if (c.is_object() && c.value("type", "") == "Model" && c.contains("file")) {
+            useFile(c["file"]);
+        }
+    }
+    if (overrides.is_object() && overrides.contains("Model.file")) {
+        useFile(overrides["Model.file"]);
+    }
+    for (const nlohmann::json& c : components) {
+        if (c.is_object() && c.value("type", "") == "Animator" && c.contains("states")) {
+            collectStates(c["states"], file, w);
+        }
+    }
+    if (overrides.is_object()) {
+        for (const auto& [key, value] : overrides.items()) {
+            if (key.size() >= 15 && key.compare(key.size() - 15, 15, "Animator.states") == 0) {
+                collectStates(value, file, w);
             }
         }
     }
