@@ -14,8 +14,9 @@ struct RaycastHit;
 
 // Moves, turns, jumps and crouches a humanoid from a move vector, and drives its animator's
 // locomotion ("Grounded", "Airborne", "Crouching" and the parameters "Forward", "Turn", "Crouch",
-// "OnGround", "Jump"). Its own ground check keeps it on the ground under gravity, whether its capsule
-// is solid or a trigger. It walks up steps as high as the scene's navigation mesh climbs (its
+// "OnGround", "Jump", and "Speed", the walking speed in metres a second, which a blend state of
+// idle, walk and run follows). Its own ground check keeps it on the ground under gravity, whether its
+// capsule is solid or a trigger. It walks up steps as high as the scene's navigation mesh climbs (its
 // maxClimb), so it goes wherever an agent is sent, and stops at anything higher. The object's origin
 // is at the feet.
 class CharacterMover : public Component {
@@ -69,6 +70,7 @@ private:
     Vec3 groundNormal_{0.0f, 1.0f, 0.0f};
     float groundY_ = 0.0f;
     float checkDistance_ = 0.1f;
+    float speed_ = 0.0f;
 };
 
 } // namespace dt
