@@ -463,6 +463,21 @@ TEST_F(Skeleton, ALimbThroughALaserOrOutOfTheBoundaryIsNotThePlayerTouchingOrLea
     EXPECT_TRUE(gm->ended);
 }
 
+TEST_F(Skeleton, AJointNeverTouchesItsOwnCharacter)
+{
+    // The thug's forearm volume overlaps his own capsule and the other thug's beside him.
+    ASSERT_TRUE(open(std::string(R"({"id": "thug", "name": "Thug", "tag": "Enemy", "components": [)") + kModel + R"(,
+            {"type": "Body", "kinematic": true}, {"type": "CapsuleCollider", "center": [0, 1, 0], "radius": 0.3, "height": 2}],
+         "joints": {"mixamorig:RightForeArm": {"components": [{"type": "BoxCollider", "isTrigger": true, "size": [0.5, 0.2, 0.2]},
+                                                             {"type": "HitCheck"}]}}},
+        {"id": "other", "name": "Other", "tag": "Enemy", "position": [0.9, 0, 0],
+         "components": [{"type": "Body", "kinematic": true}, {"type": "CapsuleCollider", "center": [0, 1, 0], "radius": 0.3, "height": 2}]})"));
+    app.runFrames(5);
+    std::vector<std::string> logs;
+    for (const auto& rec : app.trace().recordsOfKind("log")) logs.push_back(rec.value("text", ""));
+    EXPECT_EQ(logs, (std::vector<std::string>{"Other mixamorig:RightForeArm"}));
+}
+
 TEST_F(Skeleton, ARagdollDeathMovesTheJointsByPhysics)
 {
     ASSERT_TRUE(open(std::string(R"({"id": "ground", "position": [0, -0.5, 0], "components": [{"type": "BoxCollider", "size": [50, 1, 50]}]},
