@@ -281,10 +281,7 @@ const std::string& Animator::currentState() const
 void Animator::enter(const AnimatorState& s, double fade)
 {
     // What the state being left still owes: its on-exit events not yet sent in this pass.
-    std::vector<AnimationEvent> owed;
-    if (entered_)
-        for (std::size_t i = nextEvent_; i < sortedEvents_.size(); ++i)
-            if (sortedEvents_[i].onExit) owed.push_back(sortedEvents_[i]);
+    std::vector<AnimationEvent> owed = takeOwedExits();
     if (entered_ && fade > 0) {
         fadeFrom_ = current_;
         fadeFromTime_ = stateTime_;
@@ -302,7 +299,30 @@ void Animator::enter(const AnimatorState& s, double fade)
     std::stable_sort(sortedEvents_.begin(), sortedEvents_.end(),
                      [](const AnimationEvent& a, const AnimationEvent& b) { return a.time < b.time; });
     nextEvent_ = 0;
+    exitSent_.assign(sortedEvents_.size(), false);
     for (const AnimationEvent& e : owed) {
+        gameObject().sendMessage(e.message, e.arg);
+        if (isDestroyed()) return;
+    }
+}
+
+std::vector<AnimationEvent> Animator::takeOwedExits()
+{
+    std::vector<AnimationEvent> owed;
+    if (!entered_) return owed;
+    for (std::size_t i = nextEvent_; i < sortedEvents_.size(); ++i)
+        if (sortedEvents_[i].onExit && !exitSent_[i]) {
+            owed.push_back(sortedEvents_[i]);
+            exitSent_[i] = true;
+        }
+    return owed;
+}
+
+// Switched off mid-state (a ragdoll takes over), the state's pass is left as a change of state
+// leaves it: its on-exit events go now, and not again at their times if it is switched back on.
+void Animator::onDisable()
+{
+    for (const AnimationEvent& e : takeOwedExits()) {
         gameObject().sendMessage(e.message, e.arg);
         if (isDestroyed()) return;
     }
@@ -470,6 +490,10 @@ bool Animator::sendEvents(double until)
 {
     const std::uint64_t entry = entries_;
     while (nextEvent_ < sortedEvents_.size() && sortedEvents_[nextEvent_].time <= until + kEps) {
+        if (exitSent_[nextEvent_]) {
+            ++nextEvent_;
+            continue;
+        }
         // Copy: the receiver may change the controller.
         AnimationEvent e = sortedEvents_[nextEvent_++];
         gameObject().sendMessage(e.message, e.arg);
@@ -491,6 +515,7 @@ void Animator::advance(double dt)
             if (!sendEvents(length)) return;
             stateTime_ = std::max(0.0, stateTime_ - length);
             nextEvent_ = 0;
+            exitSent_.assign(sortedEvents_.size(), false);
         }
         sendEvents(stateTime_);
         return;

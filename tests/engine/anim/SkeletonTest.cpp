@@ -361,6 +361,16 @@ TEST_F(Skeleton, AStateLeftEarlySwitchesItsFlagOffAndAFullPassOnlyOnce)
     EXPECT_FALSE(tally->live) << "the interrupted blow leaves no limb live";
     app.runFrames(60);
     EXPECT_EQ(tally->offs, 2);
+    // Switched off mid-blow (a ragdoll taking over), and back on before the blow's end.
+    animator->play("Punch");
+    app.runFrames(12);
+    ASSERT_TRUE(tally->live);
+    animator->setEnabled(false);
+    EXPECT_FALSE(tally->live);
+    EXPECT_EQ(tally->offs, 3);
+    animator->setEnabled(true);
+    app.runFrames(60);
+    EXPECT_EQ(tally->offs, 3) << "not again at its time";
 }
 
 // The player punches with the right hand: the arm turns from the side (+x) to straight ahead.
