@@ -124,8 +124,8 @@ constexpr const char* kModel = R"({"type": "Model", "file": "models/humanoid.glb
 
 TEST_F(Skeleton, JointsAreNamedChildrenWithIdsAndASceneGivesThemComponents)
 {
-    ASSERT_TRUE(open(std::string(R"({"id": "player", "name": "Player", "tag": "Player", "position": [1, 0, 2],
-        "components": [)") + kModel + R"(],
+    ASSERT_TRUE(open(R"({"id": "player", "name": "Player", "tag": "Player", "position": [1, 0, 2],
+        "components": [{"type": "Model", "file": "models/humanoid.glb", "materials": [{"slot": "shirt", "color": [0, 0, 1]}]}],
         "joints": { "mixamorig:RightHand": { "components": [
             {"type": "BoxCollider", "isTrigger": true, "size": [0.1, 0.1, 0.1]},
             {"type": "Tally"} ] } } },
@@ -155,6 +155,11 @@ TEST_F(Skeleton, JointsAreNamedChildrenWithIdsAndASceneGivesThemComponents)
     ASSERT_NE(model, nullptr);
     EXPECT_EQ(model->joint("mixamorig:RightHand"), &hand);
     EXPECT_EQ(model->jointCount(), 22u);
+    // The scene's colour for a slot, else the file's, and the mesh kept for the renderer.
+    EXPECT_EQ(model->materialColor("shirt"), (Color{0, 0, 1, 1}));
+    EXPECT_EQ(model->materialColor("skin"), (Color{0.8f, 0.6f, 0.5f, 1}));
+    ASSERT_EQ(model->asset()->primitives.size(), 1u);
+    EXPECT_EQ(model->asset()->inverseBind.size(), 22u);
 }
 
 TEST_F(Skeleton, PrefabInstancesAndTemplateCopiesNameTheirJointsAfterThemselves)
