@@ -10,6 +10,7 @@
 #include "engine/physics/PhysicsComponents.h"
 #include "engine/physics/PhysicsWorld.h"
 #include "app/ComponentList.h"
+#include "app/Run.h"
 #include "game/GameComponents.h"
 #include "game/level/GameManager.h"
 #include "game/player/HealthManager.h"
@@ -22,6 +23,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <sstream>
 
 namespace dt::test {
 namespace {
@@ -183,6 +185,27 @@ TEST_F(Skeleton, PrefabInstancesAndTemplateCopiesNameTheirJointsAfterThemselves)
     EXPECT_EQ(app.findById("ped#1/mixamorig:Head"), copy->findChild("mixamorig:Hips")->findChild("mixamorig:Spine")
                                                        ->findChild("mixamorig:Spine1")->findChild("mixamorig:Spine2")
                                                        ->findChild("mixamorig:Neck")->findChild("mixamorig:Head"));
+}
+
+TEST_F(Skeleton, AScenarioNamesJointsByTheirIds)
+{
+    const std::string scene = folder.write("scenes/joints.json", std::string(R"({"objects": [{"id": "player", "position": [1, 0, 0], "components": [)") +
+                                                                     kModel + "]}]}");
+    auto run = [&](const std::string& lines, std::string& out, std::string& err) {
+        PlayOptions options;
+        options.buildList = std::string(DT_SOURCE_DIR) + "/scenes/build.json";
+        options.script = folder.write("joints.play", "scene " + scene + "\n" + lines + "at 0.2 quit\n");
+        options.fresh = true;
+        std::ostringstream o, e;
+        const int status = play(options, o, e);
+        out = o.str();
+        err = e.str();
+        return status;
+    };
+    std::string out, err;
+    EXPECT_EQ(run("at 0.1 expect player/mixamorig:RightHand Transform.position 1.73 1.39 0 ~ 1e-4\n", out, err), 0) << out << err;
+    EXPECT_EQ(run("at 0.1 print player/mixamorig:RightHnd layer\n", out, err), 2);
+    EXPECT_NE(err.find("unknown id \"player/mixamorig:RightHnd\""), std::string::npos) << err;
 }
 
 TEST_F(Skeleton, BadModelsClipsAndJointsAreRefusedAtTheirPlace)
