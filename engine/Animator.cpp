@@ -398,6 +398,19 @@ void Animator::step()
     writePose();
 }
 
+// The Model on the animator's object, looked for again only when the object's components change:
+// most animators have none.
+Model* Animator::findModel()
+{
+    if (model_ && model_->isDestroyed()) model_.reset();
+    const std::size_t count = gameObject().components().size();
+    if (!model_ && count != lookedAmong_) {
+        lookedAmong_ = count;
+        model_ = gameObject().getComponent<Model>();
+    }
+    return model_.get();
+}
+
 double Animator::lengthOf(const AnimatorState& s)
 {
     if (const StateClips* c = clipsOf(s)) {
@@ -410,8 +423,8 @@ double Animator::lengthOf(const AnimatorState& s)
 const Animator::StateClips* Animator::clipsOf(const AnimatorState& s)
 {
     if (s.clip.empty() && s.blend.empty()) return nullptr;
-    if (!model_ || model_->isDestroyed()) model_ = gameObject().getComponent<Model>();
-    const ModelAsset* asset = model_ ? model_->asset().get() : nullptr;
+    const Model* model = findModel();
+    const ModelAsset* asset = model ? model->asset().get() : nullptr;
     if (!asset) return nullptr;
     if (clipsFor_ != asset) {
         clipsFor_ = asset;
@@ -468,8 +481,7 @@ void Animator::samplePose(const AnimatorState& s, double time, std::vector<Joint
 
 void Animator::writePose()
 {
-    if (!model_ || model_->isDestroyed()) model_ = gameObject().getComponent<Model>();
-    if (!model_ || !model_->asset()) return;
+    if (!findModel() || !model_->asset()) return;
     const ModelAsset& asset = *model_->asset();
     if (restOf_ != &asset) {
         restOf_ = &asset;

@@ -203,7 +203,9 @@ private:
     double fadeFromTime_ = 0;
     double fadeElapsed_ = 0;
     double fadeLength_ = 0;
-    Model* model_ = nullptr;
+    Model* findModel();
+    Ref<Model> model_;
+    std::size_t lookedAmong_ = 0;   // components on the object when the Model was last looked for
     const ModelAsset* clipsFor_ = nullptr;
     std::vector<StateClips> stateClips_;
     const ModelAsset* restOf_ = nullptr;
