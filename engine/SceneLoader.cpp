@@ -67,17 +67,7 @@ std::string listOf(const std::string_view (&names)[N])
     return s;
 }
 
-// A JSON pointer token: "~" and "/" are escaped.
-std::string token(std::string_view key)
-{
-    std::string s;
-    for (char c : key) {
-        if (c == '~') s += "~0";
-        else if (c == '/') s += "~1";
-        else s += c;
-    }
-    return s;
-}
+std::string token(std::string_view key) { return jsonPointerToken(key); }
 
 std::string child(const std::string& where, std::string_view key) { return where + "/" + token(key); }
 std::string child(const std::string& where, std::size_t index) { return where + "/" + std::to_string(index); }

@@ -10,6 +10,7 @@
 #include "engine/physics/PhysicsComponents.h"
 #include "engine/physics/PhysicsWorld.h"
 #include "app/ComponentList.h"
+#include "app/Run.h"
 #include "game/GameComponents.h"
 #include "game/level/GameManager.h"
 #include "game/player/HealthManager.h"
@@ -22,6 +23,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <sstream>
 
 namespace dt::test {
 namespace {
@@ -124,8 +126,8 @@ constexpr const char* kModel = R"({"type": "Model", "file": "models/humanoid.glb
 
 TEST_F(Skeleton, JointsAreNamedChildrenWithIdsAndASceneGivesThemComponents)
 {
-    ASSERT_TRUE(open(std::string(R"({"id": "player", "name": "Player", "tag": "Player", "position": [1, 0, 2],
-        "components": [)") + kModel + R"(],
+    ASSERT_TRUE(open(R"({"id": "player", "name": "Player", "tag": "Player", "position": [1, 0, 2],
+        "components": [{"type": "Model", "file": "models/humanoid.glb", "materials": [{"slot": "shirt", "color": [0, 0, 1]}]}],
         "joints": { "mixamorig:RightHand": { "components": [
             {"type": "BoxCollider", "isTrigger": true, "size": [0.1, 0.1, 0.1]},
             {"type": "Tally"} ] } } },
@@ -155,6 +157,11 @@ TEST_F(Skeleton, JointsAreNamedChildrenWithIdsAndASceneGivesThemComponents)
     ASSERT_NE(model, nullptr);
     EXPECT_EQ(model->joint("mixamorig:RightHand"), &hand);
     EXPECT_EQ(model->jointCount(), 22u);
+    // The scene's colour for a slot, else the file's, and the mesh kept for the renderer.
+    EXPECT_EQ(model->materialColor("shirt"), (Color{0, 0, 1, 1}));
+    EXPECT_EQ(model->materialColor("skin"), (Color{0.8f, 0.6f, 0.5f, 1}));
+    ASSERT_EQ(model->asset()->primitives.size(), 1u);
+    EXPECT_EQ(model->asset()->inverseBind.size(), 22u);
 }
 
 TEST_F(Skeleton, PrefabInstancesAndTemplateCopiesNameTheirJointsAfterThemselves)
@@ -178,6 +185,27 @@ TEST_F(Skeleton, PrefabInstancesAndTemplateCopiesNameTheirJointsAfterThemselves)
     EXPECT_EQ(app.findById("ped#1/mixamorig:Head"), copy->findChild("mixamorig:Hips")->findChild("mixamorig:Spine")
                                                        ->findChild("mixamorig:Spine1")->findChild("mixamorig:Spine2")
                                                        ->findChild("mixamorig:Neck")->findChild("mixamorig:Head"));
+}
+
+TEST_F(Skeleton, AScenarioNamesJointsByTheirIds)
+{
+    const std::string scene = folder.write("scenes/joints.json", std::string(R"({"objects": [{"id": "player", "position": [1, 0, 0], "components": [)") +
+                                                                     kModel + "]}]}");
+    auto run = [&](const std::string& lines, std::string& out, std::string& err) {
+        PlayOptions options;
+        options.buildList = std::string(DT_SOURCE_DIR) + "/scenes/build.json";
+        options.script = folder.write("joints.play", "scene " + scene + "\n" + lines + "at 0.2 quit\n");
+        options.fresh = true;
+        std::ostringstream o, e;
+        const int status = play(options, o, e);
+        out = o.str();
+        err = e.str();
+        return status;
+    };
+    std::string out, err;
+    EXPECT_EQ(run("at 0.1 expect player/mixamorig:RightHand Transform.position 1.73 1.39 0 ~ 1e-4\n", out, err), 0) << out << err;
+    EXPECT_EQ(run("at 0.1 print player/mixamorig:RightHnd layer\n", out, err), 2);
+    EXPECT_NE(err.find("unknown id \"player/mixamorig:RightHnd\""), std::string::npos) << err;
 }
 
 TEST_F(Skeleton, BadModelsClipsAndJointsAreRefusedAtTheirPlace)
@@ -361,6 +389,16 @@ TEST_F(Skeleton, AStateLeftEarlySwitchesItsFlagOffAndAFullPassOnlyOnce)
     EXPECT_FALSE(tally->live) << "the interrupted blow leaves no limb live";
     app.runFrames(60);
     EXPECT_EQ(tally->offs, 2);
+    // Switched off mid-blow (a ragdoll taking over), and back on before the blow's end.
+    animator->play("Punch");
+    app.runFrames(12);
+    ASSERT_TRUE(tally->live);
+    animator->setEnabled(false);
+    EXPECT_FALSE(tally->live);
+    EXPECT_EQ(tally->offs, 3);
+    animator->setEnabled(true);
+    app.runFrames(60);
+    EXPECT_EQ(tally->offs, 3) << "not again at its time";
 }
 
 // The player punches with the right hand: the arm turns from the side (+x) to straight ahead.
@@ -461,6 +499,21 @@ TEST_F(Skeleton, ALimbThroughALaserOrOutOfTheBoundaryIsNotThePlayerTouchingOrLea
     player.transform().setPosition(Vec3(0, 0, 0.4f));
     app.runFrames(5);
     EXPECT_TRUE(gm->ended);
+}
+
+TEST_F(Skeleton, AJointNeverTouchesItsOwnCharacter)
+{
+    // The thug's forearm volume overlaps his own capsule and the other thug's beside him.
+    ASSERT_TRUE(open(std::string(R"({"id": "thug", "name": "Thug", "tag": "Enemy", "components": [)") + kModel + R"(,
+            {"type": "Body", "kinematic": true}, {"type": "CapsuleCollider", "center": [0, 1, 0], "radius": 0.3, "height": 2}],
+         "joints": {"mixamorig:RightForeArm": {"components": [{"type": "BoxCollider", "isTrigger": true, "size": [0.5, 0.2, 0.2]},
+                                                             {"type": "HitCheck"}]}}},
+        {"id": "other", "name": "Other", "tag": "Enemy", "position": [0.9, 0, 0],
+         "components": [{"type": "Body", "kinematic": true}, {"type": "CapsuleCollider", "center": [0, 1, 0], "radius": 0.3, "height": 2}]})"));
+    app.runFrames(5);
+    std::vector<std::string> logs;
+    for (const auto& rec : app.trace().recordsOfKind("log")) logs.push_back(rec.value("text", ""));
+    EXPECT_EQ(logs, (std::vector<std::string>{"Other mixamorig:RightForeArm"}));
 }
 
 TEST_F(Skeleton, ARagdollDeathMovesTheJointsByPhysics)
