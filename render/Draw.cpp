@@ -63,7 +63,7 @@ void main() { fragColor = vec4(mix(shade.rgb, fogColor, fog), shade.a); }
 // The sky: a gradient from the haze at the horizon's row of pixels to the zenith's colour.
 constexpr const char* kSkyVertex = R"(#version 330 core
 layout(location = 0) in vec2 position;
-void main() { gl_Position = vec4(position, 0.0, 1.0); }
+void main() { gl_Position = vec4(position, 1.0, 1.0); }
 )";
 
 constexpr const char* kSkyFragment = R"(#version 330 core
@@ -581,7 +581,8 @@ void Drawer::Impl::drawSky(int w, int h, const Mat4& viewProjection, const Vec3&
         const Vec4 clip = viewProjection * Vec4(eye + glm::normalize(flat) * farPlane * 0.9f, 1);
         if (clip.w > 0) horizon = (clip.y / clip.w * 0.5f + 0.5f) * static_cast<float>(h);
     }
-    glDisable(GL_DEPTH_TEST);
+    glDepthFunc(GL_LEQUAL);
+    glDepthMask(GL_FALSE);
     glUseProgram(sky);
     glUniform1f(glGetUniformLocation(sky, "horizon"), horizon);
     glUniform1f(glGetUniformLocation(sky, "height"), static_cast<float>(h));
@@ -593,6 +594,8 @@ void Drawer::Impl::drawSky(int w, int h, const Mat4& viewProjection, const Vec3&
     glBufferData(GL_ARRAY_BUFFER, sizeof data, data, GL_STREAM_DRAW);
     glDrawArrays(GL_TRIANGLES, 0, 6);
     glBindVertexArray(0);
+    glDepthMask(GL_TRUE);
+    glDepthFunc(GL_LESS);
     (void)w;
 }
 
@@ -638,7 +641,6 @@ void Drawer::Impl::drawWorld(App& app, const Camera* cam, int w, int h, const Dr
     if (mainView) {
         mainViewProjection = vp;
         mainSeen = true;
-        if (hazy) drawSky(w, h, vp, eye, forward, farPlane);
     }
 
     Vec3 toLight = glm::normalize(Vec3(-0.4f, 1.0f, -0.3f));
@@ -680,6 +682,11 @@ void Drawer::Impl::drawWorld(App& app, const Camera* cam, int w, int h, const Dr
     };
     glEnable(GL_DEPTH_TEST);
     for (const Shape& s : solid) drawShape(s);
+    // The sky after the solid shapes, at the far plane: only the pixels they left bare pay for it.
+    if (hazy) {
+        drawSky(w, h, vp, eye, forward, farPlane);
+        glUseProgram(world);
+    }
 
     // Lines, unlit, in world space.
     glUniform1i(litAt, 0);
