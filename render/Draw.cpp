@@ -359,6 +359,7 @@ struct Drawer::Impl {
     void drawWorldTexts(App& app, int w, int h);
     void drawUi(App& app, int w, int h);
     void drawCaption(const std::string& text, int w, int h);
+    void beginUiPass(int w, int h);
     void drawText(const std::string& text, float pixels, float centreX, float centreY, const Color& colour);
     void quad(float x, float y, float w, float h, float u0 = 0, float v0 = 0, float u1 = 0, float v1 = 0);
 };
@@ -727,6 +728,20 @@ void Drawer::Impl::quad(float x, float y, float w, float h, float u0, float v0, 
     glDrawArrays(GL_TRIANGLES, 0, 6);
 }
 
+// Flat and textured quads in target pixels over what is drawn, blended, with the font bound.
+void Drawer::Impl::beginUiPass(int w, int h)
+{
+    glDisable(GL_DEPTH_TEST);
+    glEnable(GL_BLEND);
+    glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+    glUseProgram(ui);
+    glUniform2f(glGetUniformLocation(ui, "target"), static_cast<float>(w), static_cast<float>(h));
+    glBindVertexArray(uiVao);
+    glBindBuffer(GL_ARRAY_BUFFER, uiVbo);
+    glActiveTexture(GL_TEXTURE0);
+    glBindTexture(GL_TEXTURE_2D, font.texture());
+}
+
 void Drawer::Impl::drawText(const std::string& text, float pixels, float centreX, float centreY, const Color& colour)
 {
     const float width = font.width(text, pixels);
@@ -746,16 +761,8 @@ void Drawer::Impl::drawWorldTexts(App& app, int w, int h)
     if (!mainSeen) return;
     const std::vector<WorldText*> texts = app.findObjectsOfType<WorldText>();
     if (texts.empty()) return;
-    glDisable(GL_DEPTH_TEST);
-    glEnable(GL_BLEND);
-    glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
-    glUseProgram(ui);
-    glUniform2f(glGetUniformLocation(ui, "target"), static_cast<float>(w), static_cast<float>(h));
+    beginUiPass(w, h);
     glUniform1i(glGetUniformLocation(ui, "textured"), 1);
-    glBindVertexArray(uiVao);
-    glBindBuffer(GL_ARRAY_BUFFER, uiVbo);
-    glActiveTexture(GL_TEXTURE0);
-    glBindTexture(GL_TEXTURE_2D, font.texture());
     for (const WorldText* t : texts) {
         if (!t->enabled() || t->text.empty()) continue;
         const Vec4 clip = mainViewProjection * Vec4(t->gameObject().transform().position() + t->offset, 1);
@@ -772,16 +779,8 @@ void Drawer::Impl::drawUi(App& app, int w, int h)
 {
     const std::vector<UiItem> items = layoutUi(app, w, h);
     if (items.empty()) return;
-    glDisable(GL_DEPTH_TEST);
-    glEnable(GL_BLEND);
-    glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
-    glUseProgram(ui);
-    glUniform2f(glGetUniformLocation(ui, "target"), static_cast<float>(w), static_cast<float>(h));
+    beginUiPass(w, h);
     const GLint colorAt = glGetUniformLocation(ui, "color"), texturedAt = glGetUniformLocation(ui, "textured");
-    glBindVertexArray(uiVao);
-    glBindBuffer(GL_ARRAY_BUFFER, uiVbo);
-    glActiveTexture(GL_TEXTURE0);
-    glBindTexture(GL_TEXTURE_2D, font.texture());
     for (const UiItem& it : items) {
         const UiRect& r = it.rect;
         switch (it.kind) {
@@ -819,15 +818,7 @@ void Drawer::Impl::drawCaption(const std::string& text, int w, int h)
 {
     const float pixels = std::max(12.0f, h / 18.0f);
     const float width = font.width(text, pixels);
-    glDisable(GL_DEPTH_TEST);
-    glEnable(GL_BLEND);
-    glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
-    glUseProgram(ui);
-    glUniform2f(glGetUniformLocation(ui, "target"), static_cast<float>(w), static_cast<float>(h));
-    glBindVertexArray(uiVao);
-    glBindBuffer(GL_ARRAY_BUFFER, uiVbo);
-    glActiveTexture(GL_TEXTURE0);
-    glBindTexture(GL_TEXTURE_2D, font.texture());
+    beginUiPass(w, h);
     glUniform1i(glGetUniformLocation(ui, "textured"), 0);
     glUniform4f(glGetUniformLocation(ui, "color"), 0, 0, 0, 0.75f);
     quad(0, 0, width + pixels, pixels * 1.5f);
