@@ -1,6 +1,6 @@
 // What the drawing adds to the game's own shapes, looked for where it must be: the flash of a struck
-// character, a particle burst over its life, the frames of a contact sheet and the minimap of every
-// level with a map camera.
+// character, a particle burst over its life, the frames of a contact sheet, the minimap of every
+// level with a map camera, and a model skinned on its joints.
 #include "tests/render/Shots.h"
 
 #include "app/ComponentList.h"
@@ -10,6 +10,7 @@
 #include "engine/Scene.h"
 #include "engine/SceneLoader.h"
 #include "game/hud/GUIManager.h"
+#include "tests/engine/anim/TestModel.h"
 
 #include <glm/gtc/matrix_transform.hpp>
 
@@ -147,6 +148,51 @@ TEST_F(Shot, EveryLevelWithAMapCameraShowsItsMinimapWhereItsLayoutPutsIt)
             for (int x = left + 3; x < right - 3; ++x) framed += frame(x, y);
         EXPECT_LT(framed, (right - left) * (bottom - top) / 4);
     }
+}
+
+TEST_F(Shot, AModelIsDrawnOnItsJointsInItsSlotsColoursAndNotAsItsCapsule)
+{
+    // The test humanoid with a box of 30 cm on every joint, lying on its side a metre up: its head
+    // is wherever the joint objects put it, well away from where a standing one would hold it.
+    fs::create_directories(dir / "assets/models");
+    fs::create_directories(dir / "scenes");
+    dt::test::TestModel model = dt::test::humanoid();
+    model.meshSize = 0.3f;
+    dt::test::writeFile((dir / "assets/models/humanoid.glb").string(), dt::test::writeGlb(model));
+    const std::string scene = (dir / "scenes/model.json").string();
+    dt::test::writeFile(scene, R"({ "scene": "Model", "objects": [
+      { "id": "camera", "name": "Main Camera", "tag": "MainCamera", "position": [0, 2, -8], "rotation": [10, 0, 0],
+        "components": [ { "type": "Camera", "fieldOfView": 60 } ] },
+      { "id": "ground", "name": "Ground", "position": [0, -0.5, 0],
+        "components": [ { "type": "BoxCollider", "size": [40, 1, 40] }, { "type": "Renderer", "color": [0.1, 0.1, 0.1, 1] } ] },
+      { "id": "hero", "name": "Hero", "tag": "Player", "position": [0, 1, 0], "rotation": [0, 0, 90],
+        "components": [ { "type": "CapsuleCollider", "center": [0, 0.9, 0], "radius": 0.3, "height": 1.8 },
+                        { "type": "Model", "file": "models/humanoid.glb", "materials": [ { "slot": "shirt", "color": [0, 1, 0, 1] } ] } ] } ] })");
+
+    dt::App app(dt::makeRegistry(), dt::AppOptions{});
+    dt::installEngineSystems(app);
+    dt::SceneLoadResult r = dt::loadSceneFile(app, scene, 1);
+    ASSERT_TRUE(r.scene) << (r.problems.empty() ? "" : r.problems.front().text());
+    app.setScene(std::move(r.scene));
+    const dt::GameObject* head = app.findById("hero/mixamorig:Head");
+    ASSERT_NE(head, nullptr);
+
+    const Png p = picture("shot --scene " + scene + " --at 0.2 --size 320x180", "model.png");
+    ASSERT_EQ(p.w, kTileW);
+    auto greens = [&](const glm::vec3& at) {
+        const glm::ivec2 c = onScreen(at);
+        int n = 0;
+        for (int y = std::max(0, c.y - 4); y <= std::min(kTileH - 1, c.y + 4); ++y)
+            for (int x = std::max(0, c.x - 4); x <= std::min(kTileW - 1, c.x + 4); ++x)
+                n += p.at(x, y)[1] > 40 && p.at(x, y)[0] < 20 && p.at(x, y)[2] < 20;
+        return n;
+    };
+    EXPECT_GT(greens(head->transform().position()), 10);
+    EXPECT_EQ(greens({0, 2.65f, 0}), 0);
+    // The capsule is not drawn: nothing of the player's blue where it would stand.
+    const glm::ivec2 capsule = onScreen({0, 1.9f, 0});
+    const unsigned char* c = p.at(capsule.x, capsule.y);
+    EXPECT_FALSE(c[2] > 120 && c[0] < 90) << int(c[0]) << " " << int(c[1]) << " " << int(c[2]);
 }
 
 } // namespace
