@@ -812,15 +812,19 @@ void Drawer::Impl::drawWorld(App& app, const Camera* cam, int w, int h, const Dr
     collect(app, cam, options, solid, ghosts, models);
     if (mainView && options.looks) collectLooks(app, overlays);
 
-    glUseProgram(world);
-    glUniformMatrix4fv(glGetUniformLocation(world, "viewProjection"), 1, GL_FALSE, glm::value_ptr(vp));
-    glUniform3fv(glGetUniformLocation(world, "toLight"), 1, glm::value_ptr(toLight));
-    glUniform3fv(glGetUniformLocation(world, "ambient"), 1, glm::value_ptr(ambient));
-    glUniform3fv(glGetUniformLocation(world, "sun"), 1, glm::value_ptr(sunColour));
-    glUniform3fv(glGetUniformLocation(world, "eye"), 1, glm::value_ptr(eye));
-    glUniform3f(glGetUniformLocation(world, "fogColor"), kHaze.r, kHaze.g, kHaze.b);
-    if (hazy) glUniform2f(glGetUniformLocation(world, "fogRange"), farPlane * 0.3f, farPlane);
-    else glUniform2f(glGetUniformLocation(world, "fogRange"), 1e9f, 2e9f);
+    // What the world and the models share: the view, the light and the haze.
+    auto useLit = [&](GLuint program) {
+        glUseProgram(program);
+        glUniformMatrix4fv(glGetUniformLocation(program, "viewProjection"), 1, GL_FALSE, glm::value_ptr(vp));
+        glUniform3fv(glGetUniformLocation(program, "toLight"), 1, glm::value_ptr(toLight));
+        glUniform3fv(glGetUniformLocation(program, "ambient"), 1, glm::value_ptr(ambient));
+        glUniform3fv(glGetUniformLocation(program, "sun"), 1, glm::value_ptr(sunColour));
+        glUniform3fv(glGetUniformLocation(program, "eye"), 1, glm::value_ptr(eye));
+        glUniform3f(glGetUniformLocation(program, "fogColor"), kHaze.r, kHaze.g, kHaze.b);
+        if (hazy) glUniform2f(glGetUniformLocation(program, "fogRange"), farPlane * 0.3f, farPlane);
+        else glUniform2f(glGetUniformLocation(program, "fogRange"), 1e9f, 2e9f);
+    };
+    useLit(world);
     const GLint modelAt = glGetUniformLocation(world, "model"), colorAt = glGetUniformLocation(world, "color"),
                 litAt = glGetUniformLocation(world, "lit"), normalAt = glGetUniformLocation(world, "normalMatrix");
     auto drawShape = [&](const Shape& s) {
@@ -835,15 +839,7 @@ void Drawer::Impl::drawWorld(App& app, const Camera* cam, int w, int h, const Dr
     glEnable(GL_DEPTH_TEST);
     for (const Shape& s : solid) drawShape(s);
     if (!models.empty()) {
-        glUseProgram(skin);
-        glUniformMatrix4fv(glGetUniformLocation(skin, "viewProjection"), 1, GL_FALSE, glm::value_ptr(vp));
-        glUniform3fv(glGetUniformLocation(skin, "toLight"), 1, glm::value_ptr(toLight));
-        glUniform3fv(glGetUniformLocation(skin, "ambient"), 1, glm::value_ptr(ambient));
-        glUniform3fv(glGetUniformLocation(skin, "sun"), 1, glm::value_ptr(sunColour));
-        glUniform3fv(glGetUniformLocation(skin, "eye"), 1, glm::value_ptr(eye));
-        glUniform3f(glGetUniformLocation(skin, "fogColor"), kHaze.r, kHaze.g, kHaze.b);
-        if (hazy) glUniform2f(glGetUniformLocation(skin, "fogRange"), farPlane * 0.3f, farPlane);
-        else glUniform2f(glGetUniformLocation(skin, "fogRange"), 1e9f, 2e9f);
+        useLit(skin);
         drawModels(app, models, options);
         glUseProgram(world);
     }
