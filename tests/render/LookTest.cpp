@@ -58,7 +58,7 @@ int whites(const std::vector<unsigned char>& v)
     return n;
 }
 
-TEST_F(Shot, AStruckCharacterFlashesForItsFramesAndABurstIsGoneAfterItsLife)
+TEST_F(Shot, AStruckCharacterFlashesForItsFramesATappedOneIsRingedAndABurstIsGoneAfterItsLife)
 {
     // Before the blow, its first and last flashed frames, the frame after, and after the spray's life.
     const Png sheet = picture("shot --script tests/render/effects.play --at 0.45,0.5,0.584,0.6,1.2 --size 320x180", "fx.png");
@@ -71,6 +71,18 @@ TEST_F(Shot, AStruckCharacterFlashesForItsFramesAndABurstIsGoneAfterItsLife)
     EXPECT_GT(mean(first), mean(before) + 25);
     EXPECT_GT(mean(last), mean(before) + 25);
     EXPECT_EQ(after, before);
+
+    // The ring round the tapped enemy's feet: not before the tap, then there.
+    auto rung = [&](int k) {
+        int n = 0;
+        for (float dx : {-0.7f, 0.7f}) {
+            const auto px = box(sheet, k, onScreen({-2.5f + dx, 0.05f, 0.0f}), 2);
+            for (std::size_t i = 0; i + 2 < px.size(); i += 3) n += px[i] > 180 && px[i + 1] > 130 && px[i + 2] < 90;
+        }
+        return n;
+    };
+    EXPECT_EQ(rung(0), 0);
+    EXPECT_GT(rung(3), 4);
 
     // The spray flies apart from its point; a second later nothing of it is left.
     const glm::ivec2 spray = onScreen({2.5f, 1.0f, 0.0f});
