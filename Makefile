@@ -53,6 +53,7 @@ pictures: build
 	$(BUILD)/downtown shot --script scenes/playthroughs/menu.play --at 16 --out docs/pictures/menu.png
 	$(BUILD)/downtown shot --script scenes/playthroughs/level1_win.play --at 8 --out docs/pictures/level1.png --size 960x540
 	$(BUILD)/downtown shot --script scenes/playthroughs/level1_win.play --at 8 --inspect thug1 --out docs/pictures/inspector.png --size 1280x720
+	$(BUILD)/downtown shot --script scenes/playthroughs/level1_win.play --at 11.1,11.2,17.7,32.3 --out docs/pictures/level1_fight.png --size 480x270
 
 test-release: build
 	cd $(BUILD) && ctest --output-on-failure -j $(JOBS)

@@ -20,12 +20,14 @@ namespace {
 
 namespace fs = std::filesystem;
 
+constexpr std::size_t kMostSheetFrames = 16;
+
 constexpr const char* kUsage =
     "usage: downtown play [--build FILE] [--scene N|FILE] [--script FILE] [--seconds S] [--fps N]\n"
     "                     [--seed N] [--prefs FILE | --fresh] [--trace] [--screen WxH]\n"
     "                     [--window] [--record FILE] [--debug-draw] [--summary] [--log FILE]\n"
     "                     [--watch]\n"
-    "       downtown shot [--build FILE] [--scene N|FILE] [--script FILE] --at T --out FILE.png\n"
+    "       downtown shot [--build FILE] [--scene N|FILE] [--script FILE] --at T[,T...] --out FILE.png\n"
     "                     [--size WxH] [--seed N] [--prefs FILE] [--debug-draw] [--inspect [ID]]\n"
     "       downtown record [--build FILE] [--scene N|FILE] [--script FILE] --seconds S --out FILE.wav\n"
     "                     [--seed N] [--prefs FILE]\n"
@@ -63,7 +65,8 @@ constexpr const char* kHelp =
     "                    that does not load is reported and the last good scene plays on\n"
     "shot        plays headless to a moment and writes a picture of that frame (no display needed);\n"
     "            settings stay in memory unless --prefs names a file\n"
-    "  --at T            the moment, in seconds\n"
+    "  --at T[,T...]     the moment, in seconds; several, increasing, make a contact sheet of those\n"
+    "                    frames, each captioned with its time\n"
     "  --out FILE.png    the picture to write\n"
     "  --size WxH        the picture's size in pixels (default 1280x720)\n"
     "  --inspect [ID]    the inspector drawn over the picture, showing object ID's values\n"
@@ -286,9 +289,22 @@ int runCli(const std::vector<std::string>& args, std::ostream& out, std::ostream
             po.progress = po.summary && isatty(STDERR_FILENO);
         }
         if (shotCmd->parsed()) {
-            const auto at = parseSeconds(shotAt);
-            if (!at) throw UsageError{"--at: expected " + secondsForm() + ", got " + inQuotes(textExcerpt(shotAt))};
-            so.at = *at;
+            // One moment, or several separated by commas for a contact sheet.
+            so.at.clear();
+            std::size_t from = 0;
+            while (true) {
+                const std::size_t comma = shotAt.find(',', from);
+                const std::string word = shotAt.substr(from, comma == std::string::npos ? std::string::npos : comma - from);
+                const auto at = parseSeconds(word);
+                if (!at) throw UsageError{"--at: expected " + secondsForm() + " or several separated by commas, got " + inQuotes(textExcerpt(shotAt))};
+                if (!so.at.empty() && *at <= so.at.back())
+                    throw UsageError{"--at: the times of a contact sheet must increase, got " + inQuotes(textExcerpt(shotAt))};
+                so.at.push_back(*at);
+                if (comma == std::string::npos) break;
+                from = comma + 1;
+            }
+            if (so.at.size() > kMostSheetFrames)
+                throw UsageError{fmt::format("--at: a contact sheet holds at most {} frames, got {}", kMostSheetFrames, so.at.size())};
             if (so.out.empty()) throw UsageError{"--out: expected a file name"};
             if (!shotSize.empty()) readSize("--size", shotSize, so.width, so.height);
             if (inspectOpt->count() > 0) so.inspect = shotInspect;

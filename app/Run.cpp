@@ -230,6 +230,30 @@ std::vector<ScreenTexture> screenTextures(App& app)
     return out;
 }
 
+// Frames of one size side by side, up to four a row, on a dark ground with a gap between them.
+Picture contactSheet(const std::vector<Picture>& frames)
+{
+    constexpr int kGap = 6;
+    const int n = static_cast<int>(frames.size());
+    const int columns = std::min(n, 4), rows = (n + columns - 1) / columns;
+    const int fw = frames.front().width, fh = frames.front().height;
+    Picture sheet;
+    sheet.width = columns * fw + (columns + 1) * kGap;
+    sheet.height = rows * fh + (rows + 1) * kGap;
+    sheet.rgba.assign(static_cast<std::size_t>(sheet.width) * sheet.height * 4, 0);
+    for (std::size_t i = 0; i < sheet.rgba.size(); i += 4) {
+        sheet.rgba[i] = sheet.rgba[i + 1] = sheet.rgba[i + 2] = 24;
+        sheet.rgba[i + 3] = 255;
+    }
+    for (int k = 0; k < n; ++k) {
+        const int x0 = kGap + (k % columns) * (fw + kGap), y0 = kGap + (k / columns) * (fh + kGap);
+        for (int y = 0; y < fh; ++y)
+            std::memcpy(&sheet.rgba[(static_cast<std::size_t>(y0 + y) * sheet.width + x0) * 4],
+                        &frames[k].rgba[static_cast<std::size_t>(y) * fw * 4], static_cast<std::size_t>(fw) * 4);
+    }
+    return sheet;
+}
+
 int renderFailure(std::ostream& err, const std::string& error)
 {
     err << "downtown: " << error << '\n';
@@ -429,23 +453,32 @@ int shot(const ShotOptions& options, std::ostream& out, std::ostream& err)
     auto session = openSession(options.play, fps, out, err, status);
     if (!session) return status;
     App& game = *session->game;
-    // Every frame that starts at or before the moment, so the picture shows that frame's end.
     if (options.inspect) game.trace().setObserver([&inspector](const OrderedJson& r) { inspector.heard(r); });
-    while (!game.failure() && !game.quitRequested() && game.time().realTime() <= options.at + Time::kTolerance) game.frame();
-    if (auto failed = game.failure()) return *failed;
-
-    if (options.inspect && !options.inspect->empty()) {
-        GameObject* o = game.findById(*options.inspect);
-        if (!o || o->isDestroyed())
-            return renderFailure(err, fmt::format("--inspect: no object {} at {:.3f} s", inQuotes(*options.inspect), game.time().realTime()));
-        inspector.select(o);
+    std::vector<Picture> frames;
+    for (double at : options.at) {
+        // Every frame that starts at or before the moment, so the picture shows that frame's end.
+        while (!game.failure() && !game.quitRequested() && game.time().realTime() <= at + Time::kTolerance) game.frame();
+        if (auto failed = game.failure()) return *failed;
+        if (options.inspect && !options.inspect->empty()) {
+            GameObject* o = game.findById(*options.inspect);
+            if (!o || o->isDestroyed())
+                return renderFailure(err, fmt::format("--inspect: no object {} at {:.3f} s", inQuotes(*options.inspect), game.time().realTime()));
+            inspector.select(o);
+        }
+        if (options.at.size() > 1) renderer->setCaption(fmt::format("{:.2f} s", game.time().realTime()));
+        std::string error;
+        if (!renderer->draw(game, frames.emplace_back(), error)) return renderFailure(err, error);
     }
-    Picture picture;
-    std::string error;
-    if (!renderer->draw(game, picture, error) || !api->writePng(options.out, picture, error)) return renderFailure(err, error);
-    err << fmt::format("downtown: wrote {} ({}x{}, at {:.3f} s)\n", options.out, options.width, options.height,
-                       game.time().realTime());
     game.trace().setObserver(nullptr);
+    const Picture picture = frames.size() == 1 ? std::move(frames.front()) : contactSheet(frames);
+    std::string error;
+    if (!api->writePng(options.out, picture, error)) return renderFailure(err, error);
+    if (frames.size() == 1)
+        err << fmt::format("downtown: wrote {} ({}x{}, at {:.3f} s)\n", options.out, options.width, options.height,
+                           game.time().realTime());
+    else
+        err << fmt::format("downtown: wrote {} ({}x{}, a contact sheet of {} frames, the last at {:.3f} s)\n", options.out,
+                           picture.width, picture.height, frames.size(), game.time().realTime());
     // Expects after the moment were never meant to be reached.
     game.onFrameStart = nullptr;
     if (!game.quitRequested()) game.quit();

@@ -44,7 +44,9 @@ struct PlayOptions {
 // `downtown shot`'s options: a run played headless to a moment, then a picture of that frame.
 struct ShotOptions {
     PlayOptions play;
-    double at = 0;
+    // The moments to draw, in increasing order; several make a contact sheet of them, each frame
+    // captioned with its time.
+    std::vector<double> at{0};
     std::string out;
     int width = 1280;
     int height = 720;

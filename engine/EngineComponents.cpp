@@ -16,6 +16,8 @@ void registerEngineComponents(Registry& r)
     r.add<Renderer>();
     r.add<Light>();
     r.add<LineRenderer>();
+    r.add<ParticleBurst>();
+    r.add<WorldText>();
     r.add<Animator>();
     r.add<Animation>();
     r.add<Model>();

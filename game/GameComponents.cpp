@@ -23,6 +23,7 @@
 #include "game/hud/LookAt.h"
 #include "game/hud/PopupScript.h"
 #include "game/hud/Radar.h"
+#include "game/hud/WaypointDistance.h"
 #include "game/hud/miniCameraScript.h"
 #include "game/level/EndCutscene.h"
 #include "game/level/EndingReasons.h"
@@ -175,6 +176,7 @@ void registerGameComponents(Registry& r)
     addScript<LookAt>(r);
     addScript<LookAt2D>(r);
     addScript<ArrowWaypointScript>(r);
+    addScript<WaypointDistance>(r);
     addScript<Radar>(r);
     addScript<EnemyRadar>(r);
     addScript<GUIManager>(r);

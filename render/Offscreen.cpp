@@ -103,6 +103,8 @@ public:
         return true;
     }
 
+    void setCaption(const std::string& text) override { options_.caption = text; }
+
 private:
     int width_, height_;
     DrawOptions options_;

@@ -24,6 +24,8 @@ struct ScreenTexture {
 
 struct DrawOptions {
     bool debugDraw = false;   // trigger volumes too
+    bool looks = true;        // shadows, sky, effects and hit feedback (off to measure what they cost)
+    std::string caption;      // written in the picture's bottom left corner (a contact sheet's times)
     // This frame's GUI texture draws, in order (the program knows where the game keeps them).
     std::function<std::vector<ScreenTexture>(App&)> screenTextures;
     // The inspector drawn over the frame (F1 opens it in a window), and a scene's reload problems;
@@ -43,6 +45,8 @@ class OffscreenRenderer {
 public:
     virtual ~OffscreenRenderer() = default;
     virtual bool draw(App& app, Picture& out, std::string& error) = 0;
+    // The caption of the pictures drawn from now on; empty for none.
+    virtual void setCaption(const std::string& text) = 0;
 };
 
 struct WindowOptions {

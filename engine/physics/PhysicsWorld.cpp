@@ -4,6 +4,7 @@
 
 #include "engine/App.h"
 #include "engine/GameObject.h"
+#include "engine/Render.h"
 #include "engine/physics/PhysicsComponents.h"
 
 #include <BulletCollision/NarrowPhaseCollision/btRaycastCallback.h>
@@ -1507,6 +1508,7 @@ bool tap(GameObject& object)
     bool touchable = false;
     for (Collider* c : object.getComponents<Collider>()) touchable = touchable || c->enabled();
     if (!touchable) return false;
+    lookEvents(object.app()).tapped = Ref<GameObject>(&object);
     auto touch = [](Component& c) { c.onTap(); };
     PhysicsWorld::Impl::deliverTo(&object, touch);
     return true;

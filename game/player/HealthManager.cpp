@@ -1,6 +1,10 @@
 #include "game/player/HealthManager.h"
 
+#include "engine/App.h"
 #include "engine/GameObject.h"
+#include "engine/Render.h"
+
+#include <algorithm>
 
 namespace dt {
 
@@ -19,6 +23,15 @@ void HealthManager::start()
         maxHealth = kInnocentHealth;
         health = kInnocentHealth;
     }
+    seen_ = health;
+}
+
+void HealthManager::lateUpdate()
+{
+    // Health is written by every kind of hit straight into the field, so a blow shows as a fall.
+    if (health < seen_)
+        lookEvents(app()).struck(gameObject(), app().time().frame(), static_cast<float>(seen_ - health) / static_cast<float>(std::max(maxHealth, 1)));
+    seen_ = health;
 }
 
 } // namespace dt

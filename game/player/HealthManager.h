@@ -20,6 +20,11 @@ public:
     int health = 0;
 
     void start() override;
+    // Tells the drawing of a blow (a struck character flashes); nothing of the game reads it.
+    void lateUpdate() override;
+
+private:
+    int seen_ = 0;
 };
 
 } // namespace dt

@@ -31,5 +31,25 @@ TEST(LineDrawer, PointsOutsideTheLineAreIgnoredAndLocalPointsFollowTheObject)
     EXPECT_EQ(TestFields::read(*line, "positionCount").text, "0");
 }
 
+TEST(ParticleBurst, StartsWhenShownAgainAndTakesNothingFromTheGamesRandomNumbers)
+{
+    App plain{platformRegistry()}, drawn{platformRegistry()};
+    for (App* a : {&plain, &drawn}) a->setScene(std::make_unique<Scene>(*a));
+    GameObject* flash = drawn.createObject("Flash");
+    auto* burst = flash->addComponent<ParticleBurst>();
+    EXPECT_EQ(burst->startTime(), 0.0);
+
+    plain.runFrames(30);
+    drawn.runFrames(30);
+    EXPECT_NEAR(burst->age(), 0.5, 1e-9);
+    // Shown again, as a muzzle flash is at each shot: a new start, and other paths.
+    const std::uint32_t firstSeed = burst->seed();
+    flash->setActive(false);
+    flash->setActive(true);
+    EXPECT_NEAR(burst->startTime(), 0.5, 1e-9);
+    EXPECT_NE(burst->seed(), firstSeed);
+    EXPECT_EQ(plain.random().next(), drawn.random().next());
+}
+
 } // namespace
 } // namespace dt::test

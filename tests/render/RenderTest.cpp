@@ -2,7 +2,7 @@
 
 #define STB_IMAGE_IMPLEMENTATION
 #define STBI_ONLY_PNG
-#include <stb/stb_image.h>
+#include "tests/render/Shots.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -16,48 +16,7 @@
 
 namespace {
 
-namespace fs = std::filesystem;
-
-struct Png {
-    int w = 0, h = 0;
-    std::vector<unsigned char> px;
-    const unsigned char* at(int x, int y) const { return &px[(static_cast<std::size_t>(y) * w + x) * 4]; }
-};
-
-class Shot : public ::testing::Test {
-protected:
-    fs::path dir = fs::temp_directory_path() / ("downtown-shot-" + std::to_string(::getpid()));
-    void SetUp() override { fs::create_directories(dir); }
-    void TearDown() override { fs::remove_all(dir); }
-
-    int run(const std::string& args, std::string* output = nullptr, const std::string& env = "")
-    {
-        const fs::path log = dir / "out.txt";
-        const std::string cmd = std::string("cd ") + DT_SOURCE_DIR + " && " + env + DT_BINARY + " " + args + " > " + log.string() + " 2>&1";
-        const int status = std::system(cmd.c_str());
-        if (output) {
-            std::ifstream in(log);
-            output->assign(std::istreambuf_iterator<char>(in), {});
-        }
-        return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    }
-
-    Png shot(const std::string& scene, const std::string& name, const std::string& extra = "", const std::string& size = "320x180")
-    {
-        const fs::path file = dir / name;
-        std::string out;
-        EXPECT_EQ(run("shot --scene " + scene + " --at 0.5 --size " + size + " --out " + file.string() + " " + extra, &out), 0) << out;
-        Png p;
-        int n = 0;
-        unsigned char* data = stbi_load(file.c_str(), &p.w, &p.h, &n, 4);
-        EXPECT_NE(data, nullptr) << file;
-        if (data) {
-            p.px.assign(data, data + static_cast<std::size_t>(p.w) * p.h * 4);
-            stbi_image_free(data);
-        }
-        return p;
-    }
-};
+using namespace shots;
 
 bool red(const unsigned char* c) { return c[0] > 120 && c[1] < 60 && c[2] < 60; }
 bool dark(const unsigned char* c) { return c[0] < 100 && c[1] < 100 && c[2] < 100; }

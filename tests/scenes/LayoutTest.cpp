@@ -1,12 +1,14 @@
 // Every scene's UI at the screens a phone or a window may have: no active button or text partly
-// off the screen, no two buttons (the stick's base counts as one) over each other. Each panel that
-// starts hidden is shown on its own and checked too.
+// off the screen, no two buttons (the stick's base counts as one) over each other, and the minimap
+// inside the screen with no button or text over it. Each panel that starts hidden is shown on its
+// own and checked too.
 #include "app/ComponentList.h"
 #include "engine/App.h"
 #include "engine/GameObject.h"
 #include "engine/SceneLoader.h"
 #include "engine/UI.h"
 #include "engine/UiLayout.h"
+#include "game/hud/GUIManager.h"
 #include "platform/Joystick.h"
 #include "platform/UITween.h"
 
@@ -59,6 +61,19 @@ void checkLayout(App& app, const GameObject* group, int w, int h, std::vector<st
         if (!inner.inside(static_cast<float>(w), static_cast<float>(h)))
             problems.push_back(where + ": " + label(it) + " is partly off the screen");
         if (button) touchable.push_back(&it);
+    }
+    // The minimap is drawn by the game's GUI at its share of the screen, under the widgets.
+    for (const GUIManager* map : app.findObjectsOfType<GUIManager>()) {
+        if (group && !within(&map->gameObject(), group)) continue;
+        const GuiRect g = map->miniMapRect(w, h);
+        const UiRect r{g.x, static_cast<float>(h) - g.y - g.height, g.width, g.height};
+        if (!r.inside(static_cast<float>(w), static_cast<float>(h))) problems.push_back(where + ": the minimap is partly off the screen");
+        for (const UiItem& it : items) {
+            if (group && !within(it.object, group)) continue;
+            const bool covers = it.kind == UiItem::Kind::Button || it.kind == UiItem::Kind::Text ||
+                                (it.kind == UiItem::Kind::Panel && it.object->getComponent<Joystick>());
+            if (covers && it.rect.overlaps(r)) problems.push_back(where + ": " + label(it) + " is over the minimap");
+        }
     }
     for (std::size_t i = 0; i < touchable.size(); ++i)
         for (std::size_t j = i + 1; j < touchable.size(); ++j)

@@ -153,7 +153,7 @@ std::vector<unsigned char> writeGlb(const TestModel& written)
         m.materials.push_back(mat);
     }
     if (written.mesh) {
-        // A 5 cm triangle pair at every joint, rigidly on it.
+        // A triangle pair at every joint, meshSize high either way, rigidly on it.
         std::vector<float> pos, nrm;
         std::vector<std::uint8_t> js;
         std::vector<float> ws;
@@ -161,7 +161,8 @@ std::vector<unsigned char> writeGlb(const TestModel& written)
         for (std::size_t k = 0; k < written.joints.size(); ++k) {
             const Vec3 p = world.at(written.joints[k].name);
             const std::uint16_t base = static_cast<std::uint16_t>(pos.size() / 3);
-            for (Vec3 d : {Vec3(-0.025f, 0, 0), Vec3(0.025f, 0, 0), Vec3(0, 0.05f, 0), Vec3(0, -0.05f, 0)}) {
+            const float h = written.meshSize;
+            for (Vec3 d : {Vec3(-h / 2, 0, 0), Vec3(h / 2, 0, 0), Vec3(0, h, 0), Vec3(0, -h, 0)}) {
                 pos.insert(pos.end(), {p.x + d.x, p.y + d.y, p.z + d.z});
                 nrm.insert(nrm.end(), {0, 0, 1});
                 js.insert(js.end(), {static_cast<std::uint8_t>(k), 0, 0, 0});

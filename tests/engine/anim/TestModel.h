@@ -33,6 +33,7 @@ struct TestModel {
     std::vector<TestClip> clips;
     Vec3 armatureOffset{0.0f};   // the armature root's translation, folded into the root joint
     bool mesh = true;            // a small skinned box on every joint
+    float meshSize = 0.05f;      // the height of each joint's box
     int overrunAccessor = -1;    // this accessor claims 1000 elements more than its buffer holds
 };
 
