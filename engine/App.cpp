@@ -261,10 +261,12 @@ std::string App::layerName(int layer) const
 // ---- The frame -------------------------------------------------------------------------------
 
 template <class F>
-void App::dispatch(F&& hook)
+void App::dispatch(Hook phase, F&& hook)
 {
     for (ObjectSet* set : sets()) {
-        auto& comps = set->components_;
+        // By index up to the length at the start: a component added by a hook waits for the next
+        // pass, and one that moves the list along does not lose the place.
+        auto& comps = set->hooked_[static_cast<std::size_t>(phase)];
         const std::size_t n = comps.size();
         for (std::size_t i = 0; i < n; ++i) {
             Component* c = comps[i];
@@ -306,7 +308,7 @@ void App::frame()
     while (acc >= Time::kFixedDeltaTime - Time::kTolerance) {
         acc -= Time::kFixedDeltaTime;
         time_.setInFixedStep(true);
-        dispatch([](Component* c) { c->fixedUpdate(); });
+        dispatch(Hook::FixedUpdate, [](Component* c) { c->fixedUpdate(); });
         if (scene_)
             for (std::size_t i = 0; i < scene_->systems.size(); ++i) scene_->systems[i]->fixedStep(Time::kFixedDeltaTime);
         time_.setInFixedStep(false);
@@ -315,8 +317,8 @@ void App::frame()
     updateAll();
     scheduler_.runDueCalls();
     scheduler_.runDueRoutines();
-    dispatch([](Component* c) { c->lateUpdate(); });
-    dispatch([](Component* c) { c->onGUI(); });
+    dispatch(Hook::LateUpdate, [](Component* c) { c->lateUpdate(); });
+    dispatch(Hook::Gui, [](Component* c) { c->onGUI(); });
 
     endOfFrame();
     input_.endFrame();
@@ -325,7 +327,7 @@ void App::frame()
 
 void App::updateAll()
 {
-    dispatch([](Component* c) { c->update(); });
+    dispatch(Hook::Update, [](Component* c) { c->update(); });
 }
 
 void App::endOfFrame()

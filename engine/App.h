@@ -178,7 +178,7 @@ private:
     };
     Sets sets() const;
     template <class F>
-    void dispatch(F&& hook);
+    void dispatch(Hook phase, F&& hook);
     void runStarts(ObjectSet& set);
     void endOfFrame();
     void performLoad(int index);

@@ -147,8 +147,9 @@ Component* GameObject::attach(std::unique_ptr<Component> c)
     Component* raw = c.get();
     raw->object_ = this;
     if (!raw->type_) raw->type_ = app_->registry().find(std::type_index(typeid(*raw)));
+    if (raw->type_) raw->hooks_ = raw->type_->hooks;
     components_.push_back(std::move(c));
-    set_->components_.push_back(raw);
+    set_->enlist(raw);
     if (marked_) {
         raw->marked_ = true;
         ++set_->markedComponents_;

@@ -104,6 +104,7 @@ public:
     {
         auto c = std::make_unique<T>(std::forward<Args>(args)...);
         T* raw = c.get();
+        raw->hooks_ = hooksOf<T>();
         attach(std::move(c));
         return raw;
     }
