@@ -186,6 +186,7 @@ void App::destroy(GameObject* o, double delay)
         if (x->marked_) continue;
         x->marked_ = true;
         ++x->set_->markedObjects_;
+        x->forgetLookups();
         for (auto& c : x->components_) {
             if (!c->marked_) {
                 c->marked_ = true;
@@ -201,6 +202,7 @@ void App::destroy(Component* c)
     if (!c || c->marked_) return;
     c->marked_ = true;
     c->refreshRunnable();
+    c->object_->forgetLookups();
     ++c->object_->set_->markedComponents_;
 }
 
@@ -221,8 +223,14 @@ GameObject* App::findWithTag(std::string_view tag) const
 std::vector<GameObject*> App::findAllWithTag(std::string_view tag) const
 {
     std::vector<GameObject*> out;
-    for (const ObjectSet* s : sets()) s->findAllByTag(tag, out);
+    findAllWithTag(tag, out);
     return out;
+}
+
+void App::findAllWithTag(std::string_view tag, std::vector<GameObject*>& out) const
+{
+    out.clear();
+    for (const ObjectSet* s : sets()) s->findAllByTag(tag, out);
 }
 
 GameObject* App::findById(std::string_view id) const

@@ -153,6 +153,7 @@ void ObjectSet::destroyAll()
 {
     for (auto& o : objects_) {
         o->marked_ = true;
+        o->forgetLookups();
         for (auto& c : o->components_) {
             c->marked_ = true;
             c->refreshRunnable();
