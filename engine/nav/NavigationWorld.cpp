@@ -3,6 +3,8 @@
 #include "engine/App.h"
 #include "engine/GameObject.h"
 #include "engine/Value.h"
+#include "engine/Files.h"
+#include "engine/nav/BakedMesh.h"
 #include "engine/nav/NavAgentState.h"
 #include "engine/nav/NavComponents.h"
 #include "engine/physics/CharacterMover.h"
@@ -18,6 +20,8 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <fstream>
+#include <iterator>
 #include <limits>
 
 namespace dt {
@@ -361,6 +365,7 @@ struct NavigationWorld::Impl {
     dtQueryFilter filter;
     Vec3 bmin{0.0f}, bmax{0.0f};
     std::size_t polygons = 0;
+    std::uint64_t hash = 0;   // of the geometry and settings of the scene's load
 
     Impl()
     {
@@ -553,6 +558,11 @@ bool NavigationWorld::build(const NavGeometry& geometry, std::string& error)
         error = fmt::format("the level has too many mesh vertices ({}) for cellSize {}", pmesh->nverts, formatNumber(s.cellSize));
         return false;
     }
+    return adopt(data, size, error);
+}
+
+bool NavigationWorld::adopt(unsigned char* data, int size, std::string& error)
+{
     dtNavMesh* mesh = dtAllocNavMesh();
     if (!mesh || dtStatusFailed(mesh->init(data, size, DT_TILE_FREE_DATA))) {
         if (mesh) dtFreeNavMesh(mesh);
@@ -569,10 +579,36 @@ bool NavigationWorld::build(const NavGeometry& geometry, std::string& error)
     }
     impl_->mesh = mesh;
     impl_->query = query;
-    impl_->bmin = toVec(pmesh->bmin);
-    impl_->bmax = toVec(pmesh->bmax);
-    impl_->polygons = static_cast<std::size_t>(pmesh->npolys);
+    const dtMeshHeader& header = *static_cast<const dtNavMesh*>(mesh)->getTile(0)->header;
+    impl_->bmin = toVec(header.bmin);
+    impl_->bmax = toVec(header.bmax);
+    impl_->polygons = static_cast<std::size_t>(header.polyCount);
     return true;
+}
+
+bool NavigationWorld::loadBaked(const NavGeometry& geometry, std::string& error)
+{
+    impl_->clear();
+    error.clear();
+    std::ifstream in(baked::pathFor(sceneFile_), std::ios::binary);
+    if (!in) return false;   // none baked: built as a scene made by code is
+    std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    unsigned char* data = nullptr;
+    int size = 0;
+    if (in.bad() || !baked::decode(bytes, baked::hashOf(geometry, settings_), data, size, error)) {
+        if (error.empty()) error = "cannot be read";
+        return false;
+    }
+    return adopt(data, size, error);
+}
+
+bool NavigationWorld::writeBaked(std::string& error) const
+{
+    const dtNavMesh* mesh = impl_->mesh;
+    if (!mesh) return error = "the scene has no navigation mesh to bake", false;
+    const dtMeshTile* tile = mesh->getTile(0);
+    std::string path = baked::pathFor(sceneFile_);
+    return writeWholeFile(path, baked::encode(impl_->hash, tile->data, tile->dataSize), error);
 }
 
 bool NavigationWorld::rebuild()
@@ -606,7 +642,12 @@ void NavigationWorld::sceneLoaded()
     for (NavAgent* a : app_.findObjectsOfType<NavAgent>())
         if (a->isActiveAndEnabled() && !a->world_) add(*a);
     std::string error;
-    if (!build(g, error) && !error.empty())
+    impl_->hash = baked::hashOf(g, settings_);
+    fromBaked_ = !sceneFile_.empty() && !g.empty() && loadBaked(g, error);
+    if (!error.empty())
+        app_.trace().warning(fmt::format("{}: {}; the navigation mesh is built from the scene instead (downtown bake writes it again)",
+                                         baked::pathFor(sceneFile_), error));
+    if (!fromBaked_ && !build(g, error) && !error.empty())
         app_.trace().warning((sceneFile_.empty() ? std::string("scene") : sceneFile_) + ": navmesh: " + error);
     for (NavAgent* a : agents_) {
         if (!place(*a)) continue;

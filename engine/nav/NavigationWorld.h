@@ -85,6 +85,11 @@ public:
     // The horizontal extent of the geometry, 0 when there is none.
     static float extentOf(const NavGeometry& g);
 
+    // The scene's baked mesh, written beside its file (see BakedMesh.h); false with the reason.
+    bool writeBaked(std::string& error) const;
+    // The mesh of this load came from the baked file, not from building.
+    bool meshFromBakedFile() const { return fromBaked_; }
+
     bool hasMesh() const;
     const NavMeshSettings& settings() const { return settings_; }
     std::size_t polygonCount() const;
@@ -120,6 +125,11 @@ private:
     // Position, corners, remaining distance and desired velocity, after the agent moved.
     void steer(NavAgent& agent);
     void stepAgent(NavAgent& agent, float dt);
+    // Takes over Detour tile data (built or baked) as the mesh, with its path search.
+    bool adopt(unsigned char* data, int size, std::string& error);
+    // The baked file of the scene when it fits `geometry`; false, with the reason in `error` when
+    // there is a file that does not fit or cannot be read, and an empty one when there is none.
+    bool loadBaked(const NavGeometry& geometry, std::string& error);
 
     App& app_;
     NavMeshSettings settings_;
@@ -127,6 +137,7 @@ private:
     std::unique_ptr<Impl> impl_;
     std::vector<NavAgent*> agents_;
     std::size_t searches_ = 0;
+    bool fromBaked_ = false;
 };
 
 // Makes every newly installed scene get its navigation from its settings.

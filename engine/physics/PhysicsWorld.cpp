@@ -203,11 +203,21 @@ PhysicsSettings PhysicsSettings::read(const Json& sceneSettings, const Report& r
 
 // ---- The world -----------------------------------------------------------------------------------
 
+namespace {
+// A collision configuration is its table of algorithms and its pools of manifolds and algorithms,
+// no state of a world's own: one serves every world of the run instead of one more per level.
+btDefaultCollisionConfiguration& collisionConfiguration()
+{
+    static btDefaultCollisionConfiguration config;
+    return config;
+}
+} // namespace
+
 struct PhysicsWorld::Impl {
     App& app;
     PhysicsWorld* owner;
     PhysicsSettings settings;
-    btDefaultCollisionConfiguration config;
+    btDefaultCollisionConfiguration& config = collisionConfiguration();
     btCollisionDispatcher dispatcher{&config};
     btDbvtBroadphase broadphase;
     btSequentialImpulseConstraintSolver solver;
