@@ -25,6 +25,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
+#include <algorithm>
 #include <vector>
 
 namespace {
@@ -212,7 +213,7 @@ int main(int argc, char** argv)
         app.setScene(std::move(scene));
         dt::NavigationWorld& nav = *dt::NavigationWorld::of(app);
         dt::NavGeometry g = dt::NavigationWorld::staticGeometry(app);
-        double best = 1e9;
+        std::vector<double> builds;
         for (int i = 0; i < 3; ++i) {
             std::string error;
             auto t0 = Clock::now();
@@ -222,8 +223,10 @@ int main(int argc, char** argv)
                 std::fprintf(stderr, "build failed: %s\n", error.c_str());
                 return 1;
             }
-            best = std::min(best, seconds(t0, t1));
+            builds.push_back(seconds(t0, t1));
         }
+        std::sort(builds.begin(), builds.end());
+        const double best = builds[builds.size() / 2];   // the median
         auto t0 = Clock::now();
         dt::NavGeometry again = dt::NavigationWorld::staticGeometry(app);
         auto t1 = Clock::now();
@@ -248,5 +251,6 @@ int main(int argc, char** argv)
     double tc = timeCrowd(mesh, n, steps, b, a);
     std::printf("crowd:     %d, %d steps: %.2f us per agent per step (dtCrowd::update); mean distance %.1f m -> %.1f m\n", n,
                 steps, tc / n * 1e6, b, a);
+    std::printf("ratios: followers %.2fx, agents %.2fx Detour's crowd (target: at most 1)\n", tf / tc, ta / tc);
     return 0;
 }

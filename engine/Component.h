@@ -6,6 +6,7 @@
 #include "engine/Routine.h"
 #include "engine/Value.h"
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -49,6 +50,11 @@ class Component : public Tracked {
 public:
     Component() = default;
     ~Component() override = default;
+
+    // Components live side by side in slabs of their size, not scattered among everything else
+    // on the heap, so that a frame's pass over thousands of them reads memory in few lines.
+    static void* operator new(std::size_t size);
+    static void operator delete(void* p, std::size_t size);
 
     GameObject& gameObject() const { return *object_; }
     Transform& transform() const;

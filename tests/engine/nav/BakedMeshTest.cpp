@@ -138,7 +138,9 @@ TEST(BakedMesh, EveryCommittedMeshFitsItsScene)
         auto l = load(scene);
         ASSERT_TRUE(l->nav);
         EXPECT_EQ(l->warnings.str(), "");
-        if (l->nav->hasMesh()) EXPECT_TRUE(l->nav->meshFromBakedFile()) << "no baked mesh fits it: run downtown bake";
+        if (l->nav->hasMesh()) {
+            EXPECT_TRUE(l->nav->meshFromBakedFile()) << "no baked mesh fits it: run downtown bake";
+        }
     }
 }
 
