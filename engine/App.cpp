@@ -268,8 +268,17 @@ std::string App::layerName(int layer) const
 
 // ---- The frame -------------------------------------------------------------------------------
 
+// g++ would guess that a hook is Component's own empty one and test for it before every call; the
+// lists hold only components that override the hook, so the test never pays (a third of the
+// dispatch's cost).
+#if defined(__GNUC__) && !defined(__clang__)
+#define DT_NO_SPECULATIVE_DEVIRTUALIZATION __attribute__((optimize("no-devirtualize-speculatively")))
+#else
+#define DT_NO_SPECULATIVE_DEVIRTUALIZATION
+#endif
+
 template <class F>
-void App::dispatch(Hook phase, F&& hook)
+DT_NO_SPECULATIVE_DEVIRTUALIZATION void App::dispatch(Hook phase, F&& hook)
 {
     for (ObjectSet* set : sets()) {
         // By index up to the length at the start: a component added by a hook waits for the next
@@ -278,7 +287,7 @@ void App::dispatch(Hook phase, F&& hook)
         const std::size_t n = comps.size();
         for (std::size_t i = 0; i < n; ++i) {
             Component* c = comps[i];
-            if (c->runnable_) hook(c);
+            if (c->runnable_) [[likely]] hook(c);
         }
     }
 }
