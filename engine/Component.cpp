@@ -56,7 +56,15 @@ private:
     Slot* free_[kLargest / kStep + 1] = {};
 };
 
+// g++ says so with __SANITIZE_ADDRESS__, clang with __has_feature.
 #if defined(__SANITIZE_ADDRESS__)
+#define DT_ADDRESS_SANITIZER 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define DT_ADDRESS_SANITIZER 1
+#endif
+#endif
+#if defined(DT_ADDRESS_SANITIZER)
 constexpr bool kSlabs = false;
 #else
 constexpr bool kSlabs = true;
