@@ -126,6 +126,19 @@ TEST(BakedMesh, AFileThatDoesNotFitOrCannotBeReadIsRefusedWithOneWarningAndTheMe
     }
 }
 
+TEST(BakedMesh, BakeRefusesABrokenSceneAndSaysWhenThereIsNothingToBake)
+{
+    TempFolder dir;
+    const std::string broken = dir.write("broken.json", "{ \"scene\": ");
+    const std::string bare = dir.write("bare.json", R"({ "scene": "Bare", "objects": [ { "id": "lamp" } ] })");
+    CliResult r = runDowntown({"bake", bare, broken});
+    EXPECT_EQ(r.status, 2);
+    EXPECT_NE(r.err.find(broken), std::string::npos) << r.err;
+    EXPECT_NE(r.out.find(bare + ": no navigation mesh"), std::string::npos) << r.out;
+    EXPECT_FALSE(std::filesystem::exists(baked::pathFor(bare)));
+    EXPECT_FALSE(std::filesystem::exists(baked::pathFor(broken)));
+}
+
 // Every level's committed mesh must be the one its scene builds now: a scene changed without
 // `downtown bake` fails here, not as a slower load with a warning.
 TEST(BakedMesh, EveryCommittedMeshFitsItsScene)
