@@ -16,7 +16,7 @@ HOURS     ?= 1
 SECONDS   ?= 60
 
 .PHONY: all setup build build-asan build-debug play demo pictures test test-release test-asan test-determinism determinism \
-	setup-fuzz fuzz soak bench docs models clean
+	setup-fuzz fuzz soak bench bench-peers docs models clean
 
 all: build
 
@@ -100,6 +100,16 @@ soak: $(if $(filter $(ASAN),$(SOAK_BUILD)),build-asan,build)
 
 bench: build
 	@for b in $(BUILD)/bench_*; do [ -x "$$b" ] && "$$b"; done
+
+# Our frame dispatch, physics and navigation beside their references in the same runs: a plain loop
+# of virtual calls, Bullet used directly, Detour's crowd; medians and their ratios. PIN=N runs them
+# on that one core (taskset).
+PIN ?=
+bench-peers: setup $(BUILD)/CMakeCache.txt
+	cmake --build $(BUILD) -j $(JOBS) --target bench_frame bench_physics bench_nav
+	$(if $(PIN),taskset -c $(PIN)) $(BUILD)/bench_frame 1000 10000 100000
+	$(if $(PIN),taskset -c $(PIN)) $(BUILD)/bench_physics 1000 10000
+	$(if $(PIN),taskset -c $(PIN)) $(BUILD)/bench_nav 500 500
 
 docs: build
 	$(BUILD)/downtown components > docs/components.md

@@ -1,5 +1,6 @@
 #include "app/Cli.h"
 
+#include "app/Bake.h"
 #include "app/ComponentDocs.h"
 #include "app/ComponentList.h"
 #include "app/Run.h"
@@ -32,6 +33,7 @@ constexpr const char* kUsage =
     "       downtown record [--build FILE] [--scene N|FILE] [--script FILE] --seconds S --out FILE.wav\n"
     "                     [--seed N] [--prefs FILE]\n"
     "       downtown check [--build FILE] FILE...\n"
+    "       downtown bake [--build FILE] [FILE...]\n"
     "       downtown components\n"
     "       downtown schema\n"
     "       downtown --help\n";
@@ -79,6 +81,10 @@ constexpr const char* kHelp =
     "            (build.json) and scenario scripts (.play),\n"
     "            reports every problem, and exits 1 if there is any\n"
     "  --build FILE      the build list that scripts start from (default scenes/build.json)\n"
+    "bake        builds the navigation mesh of each scene file given (default: every scene of the\n"
+    "            build list) and writes it beside the scene (scenes/level1.nav), where loading the\n"
+    "            scene finds it instead of building the mesh again\n"
+    "  --build FILE      the build list (default scenes/build.json)\n"
     "components  prints the component reference (docs/components.md)\n"
     "schema      prints the JSON Schema of scene files (scenes/scene.schema.json), for editors\n"
     "\n"
@@ -264,6 +270,12 @@ int runCli(const std::vector<std::string>& args, std::ostream& out, std::ostream
     auto* checkBuildOpt = checkCmd->add_option("--build", checkBuild);
     checkCmd->add_option("files", files)->required();
 
+    std::vector<std::string> bakeFiles;
+    std::string bakeBuild = kDefaultBuildList;
+    CLI::App* bakeCmd = cli.add_subcommand("bake");
+    bakeCmd->add_option("--build", bakeBuild);
+    bakeCmd->add_option("files", bakeFiles);
+
     CLI::App* componentsCmd = cli.add_subcommand("components");
     CLI::App* schemaCmd = cli.add_subcommand("schema");
 
@@ -334,6 +346,7 @@ int runCli(const std::vector<std::string>& args, std::ostream& out, std::ostream
     if (shotCmd->parsed()) return shot(so, out, err);
     if (recordCmd->parsed()) return record(ro, out, err);
     if (checkCmd->parsed()) return runCheck(files, checkBuild, checkBuildOpt->count() > 0, out);
+    if (bakeCmd->parsed()) return bake(bakeFiles, bakeBuild, out, err);
     if (componentsCmd->parsed()) {
         out << componentReference(*makeRegistry());
         return 0;
@@ -342,7 +355,7 @@ int runCli(const std::vector<std::string>& args, std::ostream& out, std::ostream
         out << sceneSchemaText(*makeRegistry());
         return 0;
     }
-    return usageError(err, "expected a command: play, shot, record, check, components or schema");
+    return usageError(err, "expected a command: play, shot, record, check, bake, components or schema");
 }
 
 } // namespace dt

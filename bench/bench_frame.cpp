@@ -1,11 +1,14 @@
 // The engine's cost of one frame's update dispatch, against a plain loop of virtual calls over the
-// same components, measured in one run so that the ratio holds on a noisy machine.
+// same components, and a whole frame against its update pass, measured in one run so that the
+// ratios hold on a noisy machine. Medians of interleaved trials.
+// Usage: bench_frame [OBJECTS …]   (default 1000 10000 100000)
 #include "engine/App.h"
 #include "engine/GameObject.h"
 
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <memory>
 #include <vector>
 
@@ -29,14 +32,21 @@ double secondsOf(F&& f)
     return std::chrono::duration<double>(Clock::now() - t0).count();
 }
 
-} // namespace
-
-int main(int argc, char** argv)
+double median(std::vector<double> v)
 {
-    const int objects = argc > 1 ? std::atoi(argv[1]) : 10000;
-    const int framesPerTrial = 200;
-    const int trials = 40;
+    std::sort(v.begin(), v.end());
+    return v[v.size() / 2];
+}
 
+struct Result {
+    double engine, plain, frame;   // ns per component
+};
+
+Result measure(int objects)
+{
+    // About two million calls a trial, whatever the count.
+    const int framesPerTrial = std::max(2, 2000000 / objects);
+    const int trials = 21;
     auto registry = std::make_shared<dt::Registry>();
     registry->add<Trivial>();
     dt::App app(registry, {});
@@ -45,27 +55,45 @@ int main(int argc, char** argv)
     for (int i = 0; i < objects; ++i) plain.push_back(app.createObject("o")->addComponent<Trivial>());
     app.frame();   // every component has started
 
-    double engineBest = 1e9, plainBest = 1e9, frameBest = 1e9;
+    std::vector<double> engine, loop, frame;
     for (int t = 0; t < trials; ++t) {
-        engineBest = std::min(engineBest, secondsOf([&] {
+        engine.push_back(secondsOf([&] {
             for (int f = 0; f < framesPerTrial; ++f) app.updateAll();
         }));
-        plainBest = std::min(plainBest, secondsOf([&] {
+        loop.push_back(secondsOf([&] {
             for (int f = 0; f < framesPerTrial; ++f)
                 for (dt::Component* c : plain) c->update();
         }));
-        frameBest = std::min(frameBest, secondsOf([&] {
+        frame.push_back(secondsOf([&] {
             for (int f = 0; f < framesPerTrial; ++f) app.frame();
         }));
     }
-    const double perCall = 1e9 / (static_cast<double>(framesPerTrial) * objects);
-    std::printf("objects: %d, best of %d trials of %d frames\n", objects, trials, framesPerTrial);
-    std::printf("engine update dispatch: %.2f ns per component\n", engineBest * perCall);
-    std::printf("plain virtual loop:     %.2f ns per component\n", plainBest * perCall);
-    std::printf("ratio:                  %.2f (target at most 1.5)\n", engineBest / plainBest);
-    std::printf("whole frame:            %.2f ns per component (start, fixed steps, update, late, GUI)\n",
-                frameBest * perCall);
     long sum = 0;
     for (dt::Component* c : plain) sum += static_cast<Trivial*>(c)->count;
-    return sum > 0 ? 0 : 1;
+    if (sum == 0) std::abort();
+    const double perCall = 1e9 / (static_cast<double>(framesPerTrial) * objects);
+    return {median(engine) * perCall, median(loop) * perCall, median(frame) * perCall};
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    std::vector<int> counts;
+    for (int i = 1; i < argc; ++i) counts.push_back(std::max(1, std::atoi(argv[i])));
+    if (counts.empty()) counts = {1000, 10000, 100000};
+    std::printf("%9s %14s %14s %7s %14s %12s\n", "objects", "dispatch ns", "plain loop ns", "ratio", "whole frame ns",
+                "frame/update");
+    std::vector<Result> results;
+    for (int n : counts) {
+        Result r = measure(n);
+        results.push_back(r);
+        std::printf("%9d %14.2f %14.2f %7.2f %14.2f %12.2f\n", n, r.engine, r.plain, r.engine / r.plain, r.frame,
+                    r.frame / r.engine);
+    }
+    std::printf("targets: dispatch at most 1.5x the plain loop; a whole frame at most 1.5x its update pass\n");
+    for (std::size_t i = 1; i < counts.size(); ++i)
+        std::printf("cost per component at %d against %d: dispatch %.2fx, plain loop %.2fx (target: within 1.5x)\n", counts[i],
+                    counts[i - 1], results[i].engine / results[i - 1].engine, results[i].plain / results[i - 1].plain);
+    return 0;
 }

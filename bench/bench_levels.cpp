@@ -1,9 +1,12 @@
-// The load time of every scene of the build list: the file read, the objects built and woken, and
-// the first frame (which builds the navigation mesh), as a level button's load costs; the median of
-// several loads each. Usage: bench_levels [BUILD_LIST] [LOADS]
+// The load time of every scene of the build list: the file read and built, its objects woken, and
+// its first frame, as a level button's load costs; the median of several loads each, with the
+// navigation mesh taken from the scene's baked file and, interleaved, built from its colliders.
+// Usage: bench_levels [BUILD_LIST] [LOADS]
 #include "app/ComponentList.h"
 #include "engine/App.h"
 #include "engine/SceneLoader.h"
+#include "engine/nav/NavigationWorld.h"
+#include "engine/physics/PhysicsWorld.h"
 
 #include <algorithm>
 #include <chrono>
@@ -11,6 +14,21 @@
 #include <cstdlib>
 #include <string>
 #include <vector>
+
+namespace {
+
+// The engine's systems, but a navigation that knows no scene file, so finds no baked mesh.
+void installBuildingSystems(dt::App& app)
+{
+    dt::installSceneLoader(app);
+    dt::installPhysics(app);
+    app.systemFactories.push_back([](dt::App& a, dt::Scene& scene) {
+        dt::Json navmesh = scene.settings.is_object() && scene.settings.contains("navmesh") ? scene.settings["navmesh"] : dt::Json();
+        scene.systems.push_back(std::make_unique<dt::NavigationWorld>(a, dt::NavMeshSettings::read(navmesh)));
+    });
+}
+
+} // namespace
 
 int main(int argc, char** argv)
 {
@@ -26,13 +44,17 @@ int main(int argc, char** argv)
     }
     auto registry = dt::makeRegistry();
     double worst = 0;
+    int unbaked = 0;
+    std::printf("%-30s %12s %12s\n", "scene", "baked ms", "built ms");
     for (std::size_t i = 0; i < scenes.size(); ++i) {
-        std::vector<double> ms;
-        for (int n = 0; n < loads; ++n) {
+        std::vector<double> baked, built;
+        bool fromFile = false;
+        for (int n = 0; n < 2 * loads; ++n) {
+            const bool useBaked = n % 2 == 0;
             dt::AppOptions o;
-            o.prefsPath.clear();
             dt::App app(registry, o);
-            dt::installEngineSystems(app);
+            if (useBaked) dt::installEngineSystems(app);
+            else installBuildingSystems(app);
             app.buildList() = scenes;
             const auto t0 = Clock::now();
             auto loaded = dt::loadSceneFile(app, scenes[i], static_cast<int>(i));
@@ -42,13 +64,20 @@ int main(int argc, char** argv)
             }
             app.setScene(std::move(loaded.scene));
             app.frame();
-            ms.push_back(std::chrono::duration<double, std::milli>(Clock::now() - t0).count());
+            (useBaked ? baked : built).push_back(std::chrono::duration<double, std::milli>(Clock::now() - t0).count());
+            if (useBaked) {
+                const dt::NavigationWorld* nav = dt::NavigationWorld::of(app);
+                fromFile = !nav || !nav->hasMesh() || nav->meshFromBakedFile();
+            }
         }
-        std::sort(ms.begin(), ms.end());
-        const double median = ms[ms.size() / 2];
-        worst = std::max(worst, median);
-        std::printf("scene %zu %-28s load %7.1f ms (median of %d)\n", i, scenes[i].c_str(), median, loads);
+        std::sort(baked.begin(), baked.end());
+        std::sort(built.begin(), built.end());
+        const double b = baked[baked.size() / 2];
+        worst = std::max(worst, b);
+        if (!fromFile) ++unbaked;
+        std::printf("%-30s %12.1f %12.1f%s\n", scenes[i].c_str(), b, built[built.size() / 2],
+                    fromFile ? "" : "  (no baked mesh fits: built)");
     }
-    std::printf("slowest scene: %.1f ms (target: under 100 ms)\n", worst);
-    return 0;
+    std::printf("medians of %d loads each; slowest with its baked mesh: %.1f ms (target: under 10 ms)\n", loads, worst);
+    return unbaked ? 1 : 0;
 }

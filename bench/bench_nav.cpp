@@ -28,6 +28,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
+#include <algorithm>
 #include <vector>
 
 namespace {
@@ -216,7 +217,7 @@ int main(int argc, char** argv)
         app.setScene(std::move(scene));
         dt::NavigationWorld& nav = *dt::NavigationWorld::of(app);
         dt::NavGeometry g = dt::NavigationWorld::staticGeometry(app);
-        double best = 1e9;
+        std::vector<double> builds;
         for (int i = 0; i < 3; ++i) {
             std::string error;
             auto t0 = Clock::now();
@@ -226,8 +227,10 @@ int main(int argc, char** argv)
                 std::fprintf(stderr, "build failed: %s\n", error.c_str());
                 return 1;
             }
-            best = std::min(best, seconds(t0, t1));
+            builds.push_back(seconds(t0, t1));
         }
+        std::sort(builds.begin(), builds.end());
+        const double best = builds[builds.size() / 2];   // the median
         auto t0 = Clock::now();
         dt::NavGeometry again = dt::NavigationWorld::staticGeometry(app);
         auto t1 = Clock::now();
@@ -236,10 +239,13 @@ int main(int argc, char** argv)
     }
 
     double b = 0, a = 0;
+    double tfOff = 0, tfMedium = 0;
     for (const char* avoidance : {"off", "low", "medium", "good", "high"}) {
         Run followers = makeRun(n, true, avoidance);
         const std::size_t searches0 = dt::NavigationWorld::of(*followers.app)->pathSearches();
         double tf = timeRun(followers, steps, false, b, a);
+        if (std::string_view(avoidance) == "off") tfOff = tf;
+        if (std::string_view(avoidance) == "medium") tfMedium = tf;
         const std::size_t searches = dt::NavigationWorld::of(*followers.app)->pathSearches() - searches0;
         double closest = 1e9;
         for (std::size_t i = 0; i < followers.agents.size(); ++i)
@@ -267,5 +273,7 @@ int main(int argc, char** argv)
     double tc = timeCrowd(mesh, n, steps, b, a);
     std::printf("crowd:     %d, %d steps: %.2f us per agent per step (dtCrowd::update); mean distance %.1f m -> %.1f m\n", n,
                 steps, tc / n * 1e6, b, a);
+    std::printf("ratios: followers %.2fx (avoidance off) and %.2fx (medium), agents %.2fx Detour's crowd (target: at most 1)\n",
+                tfOff / tc, tfMedium / tc, ta / tc);
     return 0;
 }

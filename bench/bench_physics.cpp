@@ -251,19 +251,24 @@ int main(int argc, char** argv)
     };
     std::vector<Row> rows;
     for (int n : sizes) {
-        // The best of a few interleaved trials, so that both sides see the same machine.
-        int trials = n >= 10000 ? 2 : 4;
-        double ot = 1e30, bt = 1e30, op = 1e30, bp = 1e30;
+        // The median of a few interleaved trials, so that both sides see the same machine.
+        int trials = n >= 10000 ? 3 : 5;
+        std::vector<double> ots, bts, ops, bps;
         for (int t = 0; t < trials; ++t) {
             if (only.empty() || only == "triggers") {
-                ot = std::min(ot, ourTriggers(n));
-                bt = std::min(bt, bulletTriggers(n));
+                ots.push_back(ourTriggers(n));
+                bts.push_back(bulletTriggers(n));
             }
             if (only.empty() || only == "piles") {
-                op = std::min(op, ourPiles(n));
-                bp = std::min(bp, bulletPiles(n));
+                ops.push_back(ourPiles(n));
+                bps.push_back(bulletPiles(n));
             }
         }
+        auto median = [](std::vector<double> v) {
+            std::sort(v.begin(), v.end());
+            return v.empty() ? 0.0 : v[v.size() / 2];
+        };
+        const double ot = median(ots), bt = median(bts), op = median(ops), bp = median(bps);
         if (only.empty() || only == "triggers") rows.push_back({"triggers", n, ot, bt});
         if (only.empty() || only == "piles") rows.push_back({"piles", n, op, bp});
     }

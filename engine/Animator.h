@@ -109,6 +109,7 @@ struct AnimatorTransition {
 class Animator : public Component {
 public:
     static constexpr std::string_view kTypeName = "Animator";
+    static constexpr bool kAnimationStep = true;   // visited by the frame's animation step
     static void describe(TypeBuilder<Animator>& t);
 
     std::vector<AnimatorParameter> parameters;

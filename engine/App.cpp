@@ -188,6 +188,7 @@ void App::destroy(GameObject* o, double delay)
         if (x->marked_) continue;
         x->marked_ = true;
         ++x->set_->markedObjects_;
+        x->forgetLookups();
         for (auto& c : x->components_) {
             if (!c->marked_) {
                 c->marked_ = true;
@@ -203,6 +204,7 @@ void App::destroy(Component* c)
     if (!c || c->marked_) return;
     c->marked_ = true;
     c->refreshRunnable();
+    c->object_->forgetLookups();
     ++c->object_->set_->markedComponents_;
 }
 
@@ -223,8 +225,14 @@ GameObject* App::findWithTag(std::string_view tag) const
 std::vector<GameObject*> App::findAllWithTag(std::string_view tag) const
 {
     std::vector<GameObject*> out;
-    for (const ObjectSet* s : sets()) s->findAllByTag(tag, out);
+    findAllWithTag(tag, out);
     return out;
+}
+
+void App::findAllWithTag(std::string_view tag, std::vector<GameObject*>& out) const
+{
+    out.clear();
+    for (const ObjectSet* s : sets()) s->findAllByTag(tag, out);
 }
 
 GameObject* App::findById(std::string_view id) const
@@ -262,15 +270,26 @@ std::string App::layerName(int layer) const
 
 // ---- The frame -------------------------------------------------------------------------------
 
+// g++ would guess that a hook is Component's own empty one and test for it before every call; the
+// lists hold only components that override the hook, so the test never pays (a third of the
+// dispatch's cost).
+#if defined(__GNUC__) && !defined(__clang__)
+#define DT_NO_SPECULATIVE_DEVIRTUALIZATION __attribute__((optimize("no-devirtualize-speculatively")))
+#else
+#define DT_NO_SPECULATIVE_DEVIRTUALIZATION
+#endif
+
 template <class F>
-void App::dispatch(F&& hook)
+DT_NO_SPECULATIVE_DEVIRTUALIZATION void App::dispatch(Hook phase, F&& hook)
 {
     for (ObjectSet* set : sets()) {
-        auto& comps = set->components_;
+        // By index up to the length at the start: a component added by a hook waits for the next
+        // pass, and one that moves the list along does not lose the place.
+        auto& comps = set->hooked_[static_cast<std::size_t>(phase)];
         const std::size_t n = comps.size();
         for (std::size_t i = 0; i < n; ++i) {
             Component* c = comps[i];
-            if (c->runnable_) hook(c);
+            if (c->runnable_) [[likely]] hook(c);
         }
     }
 }
@@ -308,7 +327,7 @@ void App::frame()
     while (acc >= Time::kFixedDeltaTime - Time::kTolerance) {
         acc -= Time::kFixedDeltaTime;
         time_.setInFixedStep(true);
-        dispatch([](Component* c) { c->fixedUpdate(); });
+        dispatch(Hook::FixedUpdate, [](Component* c) { c->fixedUpdate(); });
         if (scene_)
             for (std::size_t i = 0; i < scene_->systems.size(); ++i) scene_->systems[i]->fixedStep(Time::kFixedDeltaTime);
         time_.setInFixedStep(false);
@@ -318,8 +337,8 @@ void App::frame()
     scheduler_.runDueCalls();
     scheduler_.runDueRoutines();
     animationStep();
-    dispatch([](Component* c) { c->lateUpdate(); });
-    dispatch([](Component* c) { c->onGUI(); });
+    dispatch(Hook::LateUpdate, [](Component* c) { c->lateUpdate(); });
+    dispatch(Hook::Gui, [](Component* c) { c->onGUI(); });
 
     endOfFrame();
     input_.endFrame();
@@ -331,14 +350,15 @@ void App::frame()
 void App::animationStep()
 {
     if (!animatorType_) animatorType_ = registry_->find(std::type_index(typeid(Animator)));
-    dispatch([this](Component* c) {
-        if (c->typeInfo() == animatorType_ || (!c->typeInfo() && dynamic_cast<Animator*>(c))) static_cast<Animator*>(c)->step();
+    dispatch(Hook::Animation, [this](Component* c) {
+        // Unknown types are listed for every phase; only animators step.
+        if (c->typeInfo() ? c->typeInfo() == animatorType_ : dynamic_cast<Animator*>(c) != nullptr) static_cast<Animator*>(c)->step();
     });
 }
 
 void App::updateAll()
 {
-    dispatch([](Component* c) { c->update(); });
+    dispatch(Hook::Update, [](Component* c) { c->update(); });
 }
 
 void App::endOfFrame()

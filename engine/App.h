@@ -105,6 +105,8 @@ public:
     GameObject* find(std::string_view name) const;
     GameObject* findWithTag(std::string_view tag) const;
     std::vector<GameObject*> findAllWithTag(std::string_view tag) const;
+    // The same into `out` (emptied first), for a caller that asks every frame and keeps the list.
+    void findAllWithTag(std::string_view tag, std::vector<GameObject*>& out) const;
     // By scene id, then among the objects that survive scene loads; a destroyed one reads as null.
     GameObject* findById(std::string_view id) const;
     template <class T>
@@ -178,7 +180,7 @@ private:
     };
     Sets sets() const;
     template <class F>
-    void dispatch(F&& hook);
+    void dispatch(Hook phase, F&& hook);
     void runStarts(ObjectSet& set);
     void animationStep();
     void endOfFrame();

@@ -6,8 +6,11 @@
 #include "engine/Routine.h"
 #include "engine/Value.h"
 
+#include <cstddef>
+#include <cstdint>
 #include <string>
 #include <string_view>
+#include <type_traits>
 
 namespace dt {
 
@@ -31,10 +34,27 @@ struct Collision {
     Vec3 normal{0};
 };
 
+// The per-component phases of the frame. Each object set keeps, for every phase, the components
+// whose type overrides its hook, in the order of its list of all components, so a phase visits no
+// component that would do nothing there. A new phase is a name here, a line in hooksOf and its call
+// in the frame.
+enum class Hook : std::uint8_t { FixedUpdate, Update, LateUpdate, Gui, Animation };
+inline constexpr std::size_t kHookCount = 5;
+using HookSet = std::uint8_t;
+inline constexpr HookSet hookBit(Hook h) { return static_cast<HookSet>(1u << static_cast<unsigned>(h)); }
+// For a component whose concrete type is not known (made elsewhere and handed over as a base
+// pointer): every phase, which is never wrong, only slower.
+inline constexpr HookSet kAllHooks = static_cast<HookSet>((1u << kHookCount) - 1);
+
 class Component : public Tracked {
 public:
     Component() = default;
     ~Component() override = default;
+
+    // Components live side by side in slabs of their size, not scattered among everything else
+    // on the heap, so that a frame's pass over thousands of them reads memory in few lines.
+    static void* operator new(std::size_t size);
+    static void operator delete(void* p, std::size_t size);
 
     GameObject& gameObject() const { return *object_; }
     Transform& transform() const;
@@ -91,6 +111,8 @@ public:
     // Engine internals.
     bool runnable() const { return runnable_; }
     bool started() const { return started_; }
+    HookSet hooks() const { return hooks_; }
+    bool hasHook(Hook h) const { return (hooks_ & hookBit(h)) != 0; }
 
 private:
     friend class GameObject;
@@ -103,10 +125,30 @@ private:
     bool runnable_ = false;   // enabled, started, active in hierarchy and not marked
     GameObject* object_ = nullptr;
     const TypeInfo* type_ = nullptr;
+    HookSet hooks_ = kAllHooks;
     bool enabled_ = true;
     bool awoken_ = false;
     bool started_ = false;
     bool marked_ = false;
 };
+
+// The frame hooks C overrides, worked out from its declarations: &C::update names the class that
+// declares the update C inherits, which is Component itself only when no class on the way down
+// overrides it. So a new component cannot forget to say which hooks it has. (Comparing the
+// member pointers' values would not do: a pointer to a virtual function is its slot, the same
+// for every override.)
+template <class C>
+constexpr HookSet hooksOf()
+{
+    static_assert(std::is_base_of_v<Component, C>);
+    HookSet s = 0;
+    if constexpr (!std::is_same_v<decltype(&C::fixedUpdate), decltype(&Component::fixedUpdate)>) s |= hookBit(Hook::FixedUpdate);
+    if constexpr (!std::is_same_v<decltype(&C::update), decltype(&Component::update)>) s |= hookBit(Hook::Update);
+    if constexpr (!std::is_same_v<decltype(&C::lateUpdate), decltype(&Component::lateUpdate)>) s |= hookBit(Hook::LateUpdate);
+    if constexpr (!std::is_same_v<decltype(&C::onGUI), decltype(&Component::onGUI)>) s |= hookBit(Hook::Gui);
+    // The animation step is not a virtual hook: a type that plays animation says so.
+    if constexpr (requires { C::kAnimationStep; }) s |= hookBit(Hook::Animation);
+    return s;
+}
 
 } // namespace dt

@@ -4,6 +4,7 @@
 #include "engine/ObjectSet.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cassert>
 
 namespace dt {
@@ -102,6 +103,13 @@ void Transform::setParent(GameObject* newParent, bool worldPositionStays)
 
 // ---- GameObject ------------------------------------------------------------------------------
 
+std::uint32_t nextComponentTypeKey()
+{
+    // Atomic, as function-local statics are thread-safe too: a test runner may use threads.
+    static std::atomic<std::uint32_t> next{0};
+    return next.fetch_add(1, std::memory_order_relaxed);
+}
+
 GameObject::GameObject(App& app, ObjectSet& set, std::string name, std::uint64_t seq)
     : app_(&app), set_(&set), name_(std::move(name)), seq_(seq)
 {
@@ -147,8 +155,10 @@ Component* GameObject::attach(std::unique_ptr<Component> c)
     Component* raw = c.get();
     raw->object_ = this;
     if (!raw->type_) raw->type_ = app_->registry().find(std::type_index(typeid(*raw)));
+    if (raw->type_) raw->hooks_ = raw->type_->hooks;
     components_.push_back(std::move(c));
-    set_->components_.push_back(raw);
+    forgetLookups();
+    set_->enlist(raw);
     if (marked_) {
         raw->marked_ = true;
         ++set_->markedComponents_;

@@ -18,6 +18,16 @@ class App;
 class GameObject;
 class ObjectSet;
 
+// A small number for each type that getComponent is asked for, handed out on first use. Only a
+// key for the lookups below: it says nothing about the game and never reaches its output.
+std::uint32_t nextComponentTypeKey();
+template <class T>
+std::uint32_t componentTypeKey()
+{
+    static const std::uint32_t key = nextComponentTypeKey();
+    return key;
+}
+
 // Local position, rotation and scale, relative to the parent.
 struct Transform {
     Vec3 localPosition{0.0f};
@@ -104,18 +114,26 @@ public:
     {
         auto c = std::make_unique<T>(std::forward<Args>(args)...);
         T* raw = c.get();
+        raw->hooks_ = hooksOf<T>();
         attach(std::move(c));
         return raw;
     }
     Component* addComponent(std::unique_ptr<Component> c) { return attach(std::move(c)); }
 
+    // The first live component that is a T. Each type's answer is kept until the components here
+    // change, so asking again every frame costs a look at a few keys, not a search.
     template <class T>
     T* getComponent() const
     {
+        const std::uint32_t key = componentTypeKey<T>();
+        for (const Lookup& l : lookups_)
+            if (l.key == key) return static_cast<T*>(l.found);
+        T* found = nullptr;
         for (const auto& c : components_)
             if (!c->marked_)
-                if (auto* t = dynamic_cast<T*>(c.get())) return t;
-        return nullptr;
+                if ((found = dynamic_cast<T*>(c.get()))) break;
+        lookups_.push_back({key, found});
+        return found;
     }
     template <class T>
     std::vector<T*> getComponents() const
@@ -167,6 +185,8 @@ private:
     friend class App;
 
     Component* attach(std::unique_ptr<Component> c);
+    // Whenever a component joins or is marked for destruction.
+    void forgetLookups() const { lookups_.clear(); }
     void propagateActive(bool parentActive);
     template <class T>
     void collectInChildren(std::vector<T*>& out, bool includeInactive) const
@@ -189,6 +209,11 @@ private:
     std::uint64_t seq_;
     Transform transform_;
     std::vector<std::unique_ptr<Component>> components_;
+    struct Lookup {
+        std::uint32_t key;
+        void* found;   // a T*, or null when there is none
+    };
+    mutable std::vector<Lookup> lookups_;
 };
 
 } // namespace dt

@@ -46,6 +46,13 @@ GameObject* ObjectSet::create(std::string name, GameObject* parent)
     return raw;
 }
 
+void ObjectSet::enlist(Component* c)
+{
+    components_.push_back(c);
+    for (std::size_t h = 0; h < kHookCount; ++h)
+        if (c->hasHook(static_cast<Hook>(h))) hooked_[h].push_back(c);
+}
+
 void ObjectSet::indexName(GameObject* o, const std::string& oldName, bool remove)
 {
     eraseFrom(byName_, oldName, o);
@@ -109,8 +116,9 @@ void ObjectSet::sweep()
     }
 
     // Then the components and objects go.
-    components_.erase(std::remove_if(components_.begin(), components_.end(), [](Component* c) { return c->marked_; }),
-                      components_.end());
+    editLists([](std::vector<Component*>& list) {
+        list.erase(std::remove_if(list.begin(), list.end(), [](Component* c) { return c->marked_; }), list.end());
+    });
     pendingStart_.erase(std::remove_if(pendingStart_.begin(), pendingStart_.end(), [](Component* c) { return c->marked_; }),
                         pendingStart_.end());
     for (auto& o : objects_) {
@@ -145,6 +153,7 @@ void ObjectSet::destroyAll()
 {
     for (auto& o : objects_) {
         o->marked_ = true;
+        o->forgetLookups();
         for (auto& c : o->components_) {
             c->marked_ = true;
             c->refreshRunnable();
@@ -164,7 +173,7 @@ void ObjectSet::release(GameObject* root, std::vector<std::unique_ptr<GameObject
         eraseFrom(byName_, o->name(), o);
         eraseFrom(byTag_, o->tag(), o);
         for (auto& c : o->components_) {
-            components_.erase(std::remove(components_.begin(), components_.end(), c.get()), components_.end());
+            editLists([&](std::vector<Component*>& list) { list.erase(std::remove(list.begin(), list.end(), c.get()), list.end()); });
             pendingStart_.erase(std::remove(pendingStart_.begin(), pendingStart_.end(), c.get()), pendingStart_.end());
         }
         out.push_back(std::move(*it));
@@ -179,7 +188,7 @@ void ObjectSet::adopt(std::unique_ptr<GameObject> o)
     insertSorted(byName_[raw->name()], raw);
     insertSorted(byTag_[raw->tag()], raw);
     for (auto& c : raw->components_) {
-        components_.push_back(c.get());
+        enlist(c.get());
         if (!c->started_ && c->enabled_ && raw->activeInHierarchy()) pendingStart_.push_back(c.get());
     }
     objects_.insert(std::upper_bound(objects_.begin(), objects_.end(), o,
@@ -194,8 +203,10 @@ void ObjectSet::moveTo(GameObject* root, ObjectSet& other)
     release(root, moved);
     for (auto& o : moved) other.adopt(std::move(o));
     // Keep the other set's component list in scene order.
-    std::stable_sort(other.components_.begin(), other.components_.end(),
-                     [](Component* a, Component* b) { return a->gameObject().sequence() < b->gameObject().sequence(); });
+    other.editLists([](std::vector<Component*>& list) {
+        std::stable_sort(list.begin(), list.end(),
+                         [](Component* a, Component* b) { return a->gameObject().sequence() < b->gameObject().sequence(); });
+    });
 }
 
 } // namespace dt

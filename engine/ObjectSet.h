@@ -2,6 +2,7 @@
 
 #include "engine/GameObject.h"
 
+#include <array>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -30,7 +31,9 @@ public:
     GameObject* create(std::string name, GameObject* parent = nullptr);
 
     const std::vector<std::unique_ptr<GameObject>>& objects() const { return objects_; }
-    std::vector<Component*>& components() { return components_; }
+    const std::vector<Component*>& components() const { return components_; }
+    // The components whose type overrides that hook, in the order of components().
+    const std::vector<Component*>& hooked(Hook h) const { return hooked_[static_cast<std::size_t>(h)]; }
 
     // First active object of that name, in scene order.
     GameObject* findByName(std::string_view name) const;
@@ -57,10 +60,20 @@ private:
     void indexTag(GameObject* o, const std::string& oldTag, bool remove);
     void adopt(std::unique_ptr<GameObject> o);
     void release(GameObject* o, std::vector<std::unique_ptr<GameObject>>& out);
+    // Appends to components() and to the lists of the hooks its type overrides.
+    void enlist(Component* c);
+    // Applies the same edit to components() and every hook list, which keeps them in one order.
+    template <class F>
+    void editLists(F&& edit)
+    {
+        edit(components_);
+        for (auto& list : hooked_) edit(list);
+    }
 
     App& app_;
     std::vector<std::unique_ptr<GameObject>> objects_;
     std::vector<Component*> components_;
+    std::array<std::vector<Component*>, kHookCount> hooked_;
     std::vector<Component*> pendingStart_;
     StringMap<std::vector<GameObject*>> byName_;
     StringMap<std::vector<GameObject*>> byTag_;

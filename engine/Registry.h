@@ -9,6 +9,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -26,6 +27,8 @@ using Json = nlohmann::json;
 
 class Component;
 class GameObject;
+template <class C>
+constexpr std::uint8_t hooksOf();
 class Registry;
 class Scene;
 struct Template;
@@ -114,6 +117,8 @@ struct TypeInfo {
     std::vector<FieldInfo> fields;
     std::vector<OpInfo> ops;
     std::vector<RoutineInfo> routines;
+    // The frame phases whose hooks this type overrides (a HookSet of Component.h).
+    std::uint8_t hooks = 0;
     // A script of the game or of a platform package it drives, as opposed to an engine part
     // (bodies, colliders, renderers, audio, animators, widgets).
     bool script = false;
@@ -602,6 +607,7 @@ public:
         info->name = std::string(C::kTypeName);
         info->type = typeid(C);
         info->create = [] { return std::unique_ptr<Component>(new C()); };
+        info->hooks = hooksOf<C>();
         info->self = [](Component* c) -> void* { return static_cast<C*>(c); };
         info->selfConst = [](const Component* c) -> const void* { return static_cast<const C*>(c); };
         TypeBuilder<C> b(*info);

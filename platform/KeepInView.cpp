@@ -22,17 +22,24 @@ constexpr int kMostSeenPast = 4;
 // The body the target moves with, if any.
 Body* bodyOf(const GameObject& target) { return target.getComponentInParent<Body>(); }
 
-// The target's own solid colliders: those moving with its body, or its own without one.
-std::vector<Collider*> ownColliders(const GameObject& target)
+// The target's own solid colliders: those moving with its body, or its own without one. Filled into
+// a list the caller keeps, as the camera asks every frame.
+void collectOwn(const GameObject& o, const Body* body, const GameObject& target, std::vector<Collider*>& out)
 {
-    std::vector<Collider*> out;
-    Body* body = bodyOf(target);
-    const GameObject& root = body ? body->gameObject() : target;
-    for (Collider* c : root.getComponentsInChildren<Collider>()) {
-        if (!c->isActiveAndEnabled() || c->isTrigger) continue;
+    if (!o.activeInHierarchy()) return;
+    for (const auto& comp : o.components()) {
+        auto* c = dynamic_cast<Collider*>(comp.get());
+        if (!c || !c->isActiveAndEnabled() || c->isTrigger) continue;
         if (body ? c->attachedBody() == body : &c->gameObject() == &target) out.push_back(c);
     }
-    return out;
+    for (const GameObject* child : o.transform().children()) collectOwn(*child, body, target, out);
+}
+
+void ownColliders(const GameObject& target, std::vector<Collider*>& out)
+{
+    out.clear();
+    Body* body = bodyOf(target);
+    collectOwn(body ? body->gameObject() : target, body, target, out);
 }
 
 // Half the extent of a collider's shape along its object's local axes, before scale.
@@ -111,7 +118,8 @@ float KeepInView::waterTop(const Vec3& p) const
 {
     float top = -std::numeric_limits<float>::infinity();
     if (waterTag.empty()) return top;
-    for (GameObject* water : app().findAllWithTag(waterTag)) {
+    app().findAllWithTag(waterTag, waters_);
+    for (GameObject* water : waters_) {
         const auto* box = water->getComponent<BoxCollider>();
         if (!box || !box->isActiveAndEnabled()) continue;
         const Transform& wt = water->transform();
@@ -163,8 +171,10 @@ Vec3 KeepInView::place(Vec3& look, const Vec3& wanted, const GameObject* target,
         const float back = pulledIn_ * (1.0f - closing(returnSpeed, app().time().deltaTime()));
         pulledIn_ = std::max(full - clear, back < 1e-3f ? 0.0f : back);
         float distance = full - pulledIn_;
-        if (target)
-            for (const Collider* c : ownColliders(*target)) distance = std::max(distance, exitDistance(*c, look, dir, radius));
+        if (target) {
+            ownColliders(*target, own_);
+            for (const Collider* c : own_) distance = std::max(distance, exitDistance(*c, look, dir, radius));
+        }
         if (distance != full) at = look + dir * distance;
     }
     // Out of the water, and looking at the surface above a target that went under.

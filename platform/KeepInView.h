@@ -61,6 +61,9 @@ private:
     bool hasLocal_ = false;
     Vec3 wantedLocal_{0.0f};  // pivot mode: the camera's place under its parent
     Vec3 shownLocal_{0.0f};
+    // Kept between frames, so that asking every frame allocates nothing.
+    std::vector<Collider*> own_;               // the target's own colliders
+    mutable std::vector<GameObject*> waters_;  // the objects tagged as water
 };
 
 // For a follow camera: the KeepInView enabled on the same object places it, else it goes where it

@@ -4,6 +4,8 @@
 #include "engine/GameObject.h"
 #include "engine/Value.h"
 #include "engine/nav/AgentCrowd.h"
+#include "engine/Files.h"
+#include "engine/nav/BakedMesh.h"
 #include "engine/nav/NavAgentState.h"
 #include "engine/nav/NavComponents.h"
 #include "engine/physics/CharacterMover.h"
@@ -19,6 +21,8 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <fstream>
+#include <iterator>
 #include <limits>
 
 namespace dt {
@@ -352,16 +356,28 @@ void addCollider(NavGeometry& g, Collider* c)
     }
 }
 
+// An agent taking part in a crowd step.
+struct CrowdWalker {
+    NavAgent* agent;
+    bool mover;
+    float perUnit;   // metres a second walked for each unit of desired velocity
+    Vec3 from;
+    float radius;
+    bool joined;
+};
+
 } // namespace
 
 // ---- the mesh ------------------------------------------------------------------------------------
 
 struct NavigationWorld::Impl {
+    std::vector<CrowdWalker> walkers;   // kept between steps, so a step allocates nothing
     dtNavMesh* mesh = nullptr;
     dtNavMeshQuery* query = nullptr;
     dtQueryFilter filter;
     Vec3 bmin{0.0f}, bmax{0.0f};
     std::size_t polygons = 0;
+    std::uint64_t hash = 0;   // of the geometry and settings of the scene's load
 
     Impl()
     {
@@ -557,6 +573,11 @@ bool NavigationWorld::build(const NavGeometry& geometry, std::string& error)
         error = fmt::format("the level has too many mesh vertices ({}) for cellSize {}", pmesh->nverts, formatNumber(s.cellSize));
         return false;
     }
+    return adopt(data, size, error);
+}
+
+bool NavigationWorld::adopt(unsigned char* data, int size, std::string& error)
+{
     dtNavMesh* mesh = dtAllocNavMesh();
     if (!mesh || dtStatusFailed(mesh->init(data, size, DT_TILE_FREE_DATA))) {
         if (mesh) dtFreeNavMesh(mesh);
@@ -573,10 +594,36 @@ bool NavigationWorld::build(const NavGeometry& geometry, std::string& error)
     }
     impl_->mesh = mesh;
     impl_->query = query;
-    impl_->bmin = toVec(pmesh->bmin);
-    impl_->bmax = toVec(pmesh->bmax);
-    impl_->polygons = static_cast<std::size_t>(pmesh->npolys);
+    const dtMeshHeader& header = *static_cast<const dtNavMesh*>(mesh)->getTile(0)->header;
+    impl_->bmin = toVec(header.bmin);
+    impl_->bmax = toVec(header.bmax);
+    impl_->polygons = static_cast<std::size_t>(header.polyCount);
     return true;
+}
+
+bool NavigationWorld::loadBaked(const NavGeometry& geometry, std::string& error)
+{
+    impl_->clear();
+    error.clear();
+    std::ifstream in(baked::pathFor(sceneFile_), std::ios::binary);
+    if (!in) return false;   // none baked: built as a scene made by code is
+    std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    unsigned char* data = nullptr;
+    int size = 0;
+    if (in.bad() || !baked::decode(bytes, baked::hashOf(geometry, settings_), data, size, error)) {
+        if (error.empty()) error = "cannot be read";
+        return false;
+    }
+    return adopt(data, size, error);
+}
+
+bool NavigationWorld::writeBaked(std::string& error) const
+{
+    const dtNavMesh* mesh = impl_->mesh;
+    if (!mesh) return error = "the scene has no navigation mesh to bake", false;
+    const dtMeshTile* tile = mesh->getTile(0);
+    std::string path = baked::pathFor(sceneFile_);
+    return writeWholeFile(path, baked::encode(impl_->hash, tile->data, tile->dataSize), error);
 }
 
 bool NavigationWorld::rebuild()
@@ -610,7 +657,12 @@ void NavigationWorld::sceneLoaded()
     for (NavAgent* a : app_.findObjectsOfType<NavAgent>())
         if (a->isActiveAndEnabled() && !a->world_) add(*a);
     std::string error;
-    if (!build(g, error) && !error.empty())
+    impl_->hash = baked::hashOf(g, settings_);
+    fromBaked_ = !sceneFile_.empty() && !g.empty() && loadBaked(g, error);
+    if (!error.empty())
+        app_.trace().warning(fmt::format("{}: {}; the navigation mesh is built from the scene instead (downtown bake writes it again)",
+                                         baked::pathFor(sceneFile_), error));
+    if (!fromBaked_ && !build(g, error) && !error.empty())
         app_.trace().warning((sceneFile_.empty() ? std::string("scene") : sceneFile_) + ": navmesh: " + error);
     for (NavAgent* a : agents_) {
         if (!place(*a)) continue;
@@ -911,16 +963,8 @@ bool NavigationWorld::stepCrowd(float dt)
     if (!crowd_ || crowdMesh_ != impl_->meshes) crowd_ = std::make_unique<nav::AgentCrowd>(avoidance_);
     crowdMesh_ = impl_->meshes;
     if (!crowd_->prepare(impl_->mesh, static_cast<int>(agents_.size()))) return false;
-    struct Walker {
-        NavAgent* agent;
-        bool mover;
-        float perUnit;   // metres a second walked for each unit of desired velocity
-        Vec3 from;
-        float radius;
-        bool joined;
-    };
-    std::vector<Walker> walkers;
-    walkers.reserve(agents_.size());
+    std::vector<CrowdWalker>& walkers = impl_->walkers;
+    walkers.clear();
     for (NavAgent* a : agents_) {
         nav::AgentState& st = *a->state_;
         a->avoiding_ = false;
@@ -968,7 +1012,7 @@ bool NavigationWorld::stepCrowd(float dt)
         walkers.push_back({a, mover != nullptr, perUnit, pos, radius, joined});
     }
     crowd_->update(dt);
-    for (const Walker& w : walkers) {
+    for (const CrowdWalker& w : walkers) {
         NavAgent& a = *w.agent;
         nav::AgentState& st = *a.state_;
         // With others about, what the crowd decided holds until its next step: a follower that

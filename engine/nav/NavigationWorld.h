@@ -90,6 +90,11 @@ public:
     // The horizontal extent of the geometry, 0 when there is none.
     static float extentOf(const NavGeometry& g);
 
+    // The scene's baked mesh, written beside its file (see BakedMesh.h); false with the reason.
+    bool writeBaked(std::string& error) const;
+    // The mesh of this load came from the baked file, not from building.
+    bool meshFromBakedFile() const { return fromBaked_; }
+
     bool hasMesh() const;
     const NavMeshSettings& settings() const { return settings_; }
     std::size_t polygonCount() const;
@@ -143,6 +148,11 @@ private:
     // Whether another agent comes within reach of this one's way to its goal, on their present
     // courses.
     bool inTheWay(NavAgent& agent, float radius) const;
+    // Takes over Detour tile data (built or baked) as the mesh, with its path search.
+    bool adopt(unsigned char* data, int size, std::string& error);
+    // The baked file of the scene when it fits `geometry`; false, with the reason in `error` when
+    // there is a file that does not fit or cannot be read, and an empty one when there is none.
+    bool loadBaked(const NavGeometry& geometry, std::string& error);
 
     App& app_;
     NavMeshSettings settings_;
@@ -153,6 +163,7 @@ private:
     AvoidanceQuality avoidance_ = AvoidanceSettings{}.quality;
     std::unique_ptr<nav::AgentCrowd> crowd_;
     std::size_t crowdMesh_ = 0;   // the mesh the crowd was made for
+    bool fromBaked_ = false;
 };
 
 // Makes every newly installed scene get its navigation from its settings.

@@ -229,12 +229,21 @@ struct OwnLimbsApart : btOverlapFilterCallback {
         return !m || m != b->getComponentInParent<Model>();
     }
 };
+namespace {
+// A collision configuration is its table of algorithms and its pools of manifolds and algorithms,
+// no state of a world's own: one serves every world of the run instead of one more per level.
+btDefaultCollisionConfiguration& collisionConfiguration()
+{
+    static btDefaultCollisionConfiguration config;
+    return config;
+}
+} // namespace
 
 struct PhysicsWorld::Impl {
     App& app;
     PhysicsWorld* owner;
     PhysicsSettings settings;
-    btDefaultCollisionConfiguration config;
+    btDefaultCollisionConfiguration& config = collisionConfiguration();
     btCollisionDispatcher dispatcher{&config};
     btDbvtBroadphase broadphase;
     btSequentialImpulseConstraintSolver solver;
@@ -255,7 +264,10 @@ struct PhysicsWorld::Impl {
 
     std::vector<Pair> pairs;
     std::unordered_map<std::uint64_t, std::uint32_t> pairIndex;
+    std::vector<std::unordered_map<std::uint64_t, std::uint32_t>::node_type> spareIndexNodes;
     std::size_t deadPairs = 0;
+    // What a sphere cast's start overlaps, kept for the next cast so that casts allocate nothing.
+    std::vector<const ColliderProxy*> castStartOverlaps;
 
     Impl(App& a, const PhysicsSettings& s, PhysicsWorld* o) : app(a), owner(o), settings(s)
     {
@@ -871,7 +883,7 @@ struct PhysicsWorld::Impl {
             // A trigger counts from true overlap; a solid contact from the first point the solver uses.
             if (trigger && pt.getDistance() >= 0) return;
             std::uint64_t key = pairKey(ca->id, cb->id);
-            pairIndex[key] = static_cast<std::uint32_t>(pairs.size());
+            indexPair(key, static_cast<std::uint32_t>(pairs.size()));
             Pair np;
             np.a = ca;
             np.b = cb;
@@ -978,7 +990,25 @@ struct PhysicsWorld::Impl {
         p.dead = true;
         ++deadPairs;
         auto it = pairIndex.find(pairKey(p.ida, p.idb));
-        if (it != pairIndex.end() && &pairs[it->second] == &p) pairIndex.erase(it);
+        if (it != pairIndex.end() && &pairs[it->second] == &p) spareIndexNodes.push_back(pairIndex.extract(it));
+    }
+
+    // Contacts begin and end all the time: the index's nodes are kept and used again.
+    void indexPair(std::uint64_t key, std::uint32_t at)
+    {
+        if (auto it = pairIndex.find(key); it != pairIndex.end()) {
+            it->second = at;   // a pair of that key that is no longer valid
+            return;
+        }
+        if (spareIndexNodes.empty()) {
+            pairIndex[key] = at;
+            return;
+        }
+        auto node = std::move(spareIndexNodes.back());
+        spareIndexNodes.pop_back();
+        node.key() = key;
+        node.mapped() = at;
+        pairIndex.insert(std::move(node));
     }
 
     void compactPairs()
@@ -989,8 +1019,18 @@ struct PhysicsWorld::Impl {
                 if (!p.dead && !p.valid()) killPair(p);
         if (graves || deadPairs * 2 > pairs.size() + 64) {
             pairs.erase(std::remove_if(pairs.begin(), pairs.end(), [](const Pair& p) { return p.dead; }), pairs.end());
-            pairIndex.clear();
-            for (std::size_t i = 0; i < pairs.size(); ++i) pairIndex[pairKey(pairs[i].ida, pairs[i].idb)] = static_cast<std::uint32_t>(i);
+            // The live pairs keep their entries (a killed pair took its own with it), so moving
+            // them along needs no new ones; a full rebuild only if that ever did not hold.
+            bool whole = pairIndex.size() == pairs.size();
+            for (std::size_t i = 0; whole && i < pairs.size(); ++i) {
+                auto it = pairIndex.find(pairKey(pairs[i].ida, pairs[i].idb));
+                if (it == pairIndex.end()) whole = false;
+                else it->second = static_cast<std::uint32_t>(i);
+            }
+            if (!whole) {
+                pairIndex.clear();
+                for (std::size_t i = 0; i < pairs.size(); ++i) pairIndex[pairKey(pairs[i].ida, pairs[i].idb)] = static_cast<std::uint32_t>(i);
+            }
             deadPairs = 0;
         }
         // No pair points at a removed proxy any more; a body built on a removed collider's shape
@@ -1246,11 +1286,13 @@ struct OverlapCallback : btCollisionWorld::ContactResultCallback {
     const CastFilter& filter;
     bool hitTriggers;
     const btCollisionObject* probe;
-    std::vector<const ColliderProxy*> inside;
+    std::vector<const ColliderProxy*>& inside;
 
-    OverlapCallback(const PhysicsWorld::Impl& world, const CastFilter& f, bool triggers, const btCollisionObject* p)
-        : w(world), filter(f), hitTriggers(triggers), probe(p)
+    OverlapCallback(const PhysicsWorld::Impl& world, const CastFilter& f, bool triggers, const btCollisionObject* p,
+                    std::vector<const ColliderProxy*>& out)
+        : w(world), filter(f), hitTriggers(triggers), probe(p), inside(out)
     {
+        inside.clear();
     }
 
     bool needsCollision(btBroadphaseProxy* proxy) const override
@@ -1400,7 +1442,7 @@ bool PhysicsWorld::sphereCast(const Vec3& origin, float radius, const Vec3& dir,
     btCollisionObject probe;
     probe.setCollisionShape(&sphere);
     probe.setWorldTransform(from);
-    OverlapCallback overlaps(w, filter, w.settings.castsHitTriggers, &probe);
+    OverlapCallback overlaps(w, filter, w.settings.castsHitTriggers, &probe, w.castStartOverlaps);
     w.world.contactTest(&probe, overlaps);
     SweepCallback cb(w, filter, w.settings.castsHitTriggers, overlaps.inside);
     w.world.convexSweepTest(&sphere, from, to, cb);

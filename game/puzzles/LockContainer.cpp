@@ -66,10 +66,11 @@ void LockContainer::start()
     showInteractButton();
 }
 
-bool LockContainer::findActivator() const
+bool LockContainer::findActivator()
 {
     const Vec3 here = transform().position();
-    for (GameObject* o : app().findAllWithTag(activatorTag))
+    app().findAllWithTag(activatorTag, tagged_);
+    for (GameObject* o : tagged_)
         if (o != &gameObject() && glm::length(o->transform().position() - here) <= detectDistance) return true;
     return false;
 }

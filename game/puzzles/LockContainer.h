@@ -54,7 +54,7 @@ public:
     void LevelFail();
 
 private:
-    bool findActivator() const;
+    bool findActivator();
     void showInteractButton();
     void closePuzzle();
     void finish(bool success);
@@ -65,6 +65,7 @@ private:
     bool showing_ = false;
     bool unlocked_ = false;
     bool near_ = false;
+    std::vector<GameObject*> tagged_;   // reused every frame, so the check allocates nothing
 };
 
 } // namespace dt

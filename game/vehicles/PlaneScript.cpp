@@ -3,6 +3,7 @@
 #include "engine/Animator.h"
 #include "engine/App.h"
 #include "engine/GameObject.h"
+#include "engine/ObjectSet.h"
 #include "engine/Render.h"
 #include "engine/physics/PhysicsComponents.h"
 #include "game/core/AnimParams.h"
@@ -100,8 +101,29 @@ void RunwayTextureBlink::update()
         a = a == 0.0f ? 1.0f : 0.0f;
     }
     if (ChangRuckMaterial.empty()) return;
-    for (Renderer* r : app().findObjectsOfType<Renderer>())
-        if (r->material == ChangRuckMaterial) r->color = Color{1.0f, 1.0f, 1.0f, a};
+    findMarkings();
+    for (const Ref<Renderer>& m : markings_) {
+        Renderer* r = m.get();
+        if (r && !r->isDestroyed() && r->gameObject().activeInHierarchy() && !r->gameObject().isDestroyed())
+            r->color = Color{1.0f, 1.0f, 1.0f, a};
+    }
+}
+
+void RunwayTextureBlink::findMarkings()
+{
+    std::array<const ObjectSet*, 2> sets{app().scene() ? &app().scene()->objects : nullptr, &app().persistentObjects()};
+    decltype(markingsWhen_) now{};
+    for (std::size_t i = 0; i < sets.size(); ++i)
+        if (sets[i] && !sets[i]->objects().empty()) now[i] = {sets[i]->objects().size(), sets[i]->objects().back()->sequence()};
+    if (now == markingsWhen_ && markingsOf_ == ChangRuckMaterial) return;
+    markingsWhen_ = now;
+    markingsOf_ = ChangRuckMaterial;
+    markings_.clear();
+    for (const ObjectSet* set : sets)
+        if (set)
+            for (const auto& o : set->objects())
+                for (const auto& c : o->components())
+                    if (auto* r = dynamic_cast<Renderer*>(c.get()); r && r->material == ChangRuckMaterial) markings_.emplace_back(r);
 }
 
 } // namespace dt

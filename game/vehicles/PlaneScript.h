@@ -2,13 +2,18 @@
 
 #include "engine/Component.h"
 
+#include <array>
+#include <cstdint>
 #include <string>
 #include <string_view>
+#include <utility>
+#include <vector>
 
 namespace dt {
 
 class Body;
 class GameManager;
+class Renderer;
 
 // How fast a vehicle's own body went into a collision: its speed going into the step, since read
 // after the step the contact has already stopped it. A resting vehicle struck by something has none.
@@ -63,6 +68,14 @@ public:
     float a = 0;
 
     void update() override;
+
+private:
+    // The renderers drawing with the markings' material, found again only when the scene has made
+    // or lost objects or the material's name changed: no game rule changes a renderer's material.
+    void findMarkings();
+    std::vector<Ref<Renderer>> markings_;
+    std::string markingsOf_;
+    std::array<std::pair<std::size_t, std::uint64_t>, 2> markingsWhen_{};
 };
 
 } // namespace dt

@@ -1,3 +1,4 @@
+#include "engine/Animator.h"
 #include "tests/engine/CoreFixture.h"
 
 #include <gtest/gtest.h>
@@ -140,6 +141,94 @@ TEST(Frame, DisabledComponentsGetNoFrameHooks)
     w.app.frame();   // 4/60 s: the accumulator holds a third fixed step
     EXPECT_EQ(w.journal, (std::vector<std::string>{"r.awake", "r.onEnable", "r.start", "r.fixedUpdate", "r.update",
                                                    "r.lateUpdate", "r.onGUI"}));
+}
+
+// Components that override some of the frame hooks, the way game components do.
+class Walker : public Component {
+public:
+    std::vector<std::string>* journal = nullptr;
+    std::string label;
+    void update() override { journal->push_back(label + ".update"); }
+};
+class LateWalker : public Walker {
+public:
+    void lateUpdate() override { journal->push_back(label + ".lateUpdate"); }
+};
+class Idle : public Component {};
+// Overrides a hook only through its base class: still called there.
+class IdleWalker : public LateWalker {};
+
+static_assert(hooksOf<Idle>() == 0);
+static_assert(hooksOf<Walker>() == hookBit(Hook::Update));
+static_assert(hooksOf<LateWalker>() == (hookBit(Hook::Update) | hookBit(Hook::LateUpdate)));
+static_assert(hooksOf<IdleWalker>() == hooksOf<LateWalker>());
+// Every virtual hook; the animation step only for a type that declares it.
+static_assert(hooksOf<Recorder>() == (kAllHooks & ~hookBit(Hook::Animation)));
+static_assert((hooksOf<Animator>() & hookBit(Hook::Animation)) != 0);
+
+TEST(Frame, EachPhaseVisitsOnlyTheComponentsThatOverrideItsHookInComponentOrder)
+{
+    World w;
+    auto scene = std::make_unique<Scene>(w.app);
+    Scene& s = *scene;
+    w.app.setScene(std::move(scene));
+    auto walker = [&](auto* c, const std::string& label) {
+        c->journal = &w.journal;
+        c->label = label;
+        return c;
+    };
+    GameObject* a = s.objects.create("a");
+    GameObject* b = s.objects.create("b");
+    walker(a->addComponent<Walker>(), "a1");
+    a->addComponent<Idle>();
+    walker(b->addComponent<IdleWalker>(), "b1");
+    // Handed over as a base pointer: a registered type has its own hooks, one nobody registered
+    // every hook.
+    Recorder* rec = static_cast<Recorder*>(a->addComponent(std::unique_ptr<Component>(new Recorder())));
+    rec->label = "a2";
+    rec->journal = &w.journal;
+    Component* unknown = b->addComponent(std::unique_ptr<Component>(new Idle()));
+    EXPECT_EQ(unknown->hooks(), kAllHooks);
+
+    auto listed = [&](Hook h) { return s.objects.hooked(h).size(); };
+    EXPECT_EQ(listed(Hook::Update), 4u);       // a1, b1, a2, the unknown one
+    EXPECT_EQ(listed(Hook::LateUpdate), 3u);   // b1, a2, the unknown one
+    EXPECT_EQ(listed(Hook::FixedUpdate), 2u);  // a2, the unknown one
+    EXPECT_EQ(s.objects.components().size(), 5u);
+
+    w.app.frame();
+    w.journal.clear();
+    w.app.frame();
+    // Component order is the order they joined the set, as for every hook before.
+    EXPECT_EQ(w.journal, (std::vector<std::string>{"a2.fixedUpdate", "a1.update", "b1.update", "a2.update",
+                                                   "b1.lateUpdate", "a2.lateUpdate", "a2.onGUI"}));
+
+    // Destroyed ones leave every list at the end of the frame.
+    w.app.destroy(rec);
+    w.app.destroy(unknown);
+    w.app.frame();
+    EXPECT_EQ(listed(Hook::Update), 2u);
+    EXPECT_EQ(listed(Hook::LateUpdate), 1u);
+    EXPECT_EQ(listed(Hook::FixedUpdate), 0u);
+    EXPECT_EQ(listed(Hook::Gui), 0u);
+}
+
+TEST(Frame, HookListsFollowObjectsThatSurviveSceneLoads)
+{
+    World w;
+    auto scene = std::make_unique<Scene>(w.app);
+    Scene& s = *scene;
+    w.app.setScene(std::move(scene));
+    GameObject* keep = s.objects.create("keep");
+    auto* c = keep->addComponent<LateWalker>();
+    c->journal = &w.journal;
+    c->label = "k";
+    w.app.dontDestroyOnLoad(*keep);
+    w.app.setScene(std::make_unique<Scene>(w.app));
+    EXPECT_EQ(w.app.persistentObjects().hooked(Hook::Update).size(), 1u);
+    EXPECT_EQ(w.app.persistentObjects().hooked(Hook::LateUpdate).size(), 1u);
+    w.app.frame();
+    EXPECT_EQ(w.journal, (std::vector<std::string>{"k.update", "k.lateUpdate"}));
 }
 
 } // namespace

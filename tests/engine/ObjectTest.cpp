@@ -127,6 +127,29 @@ TEST_F(Objects, MarkedObjectsGetNoCallbacksAndDestroyedComponentsLeaveTheirObjec
     EXPECT_EQ(o->getComponents<Recorder>(), std::vector<Recorder*>{keep});
 }
 
+TEST_F(Objects, GetComponentKeepsItsAnswerOnlyWhileTheComponentsStayTheSame)
+{
+    // Each step asks first (which keeps the answer), then changes the components, then asks again.
+    GameObject* o = app.createObject("o");
+    EXPECT_EQ(o->getComponent<Recorder>(), nullptr);
+    EXPECT_EQ(o->getComponent<Component>(), nullptr);
+    Bystander* b = o->addComponent<Bystander>();
+    Recorder* first = recorder(o, "first");
+    EXPECT_EQ(o->getComponent<Recorder>(), first);     // a kept "none" is forgotten when one joins
+    EXPECT_EQ(o->getComponent<Component>(), b);         // by a base type: the first that is one
+    Recorder* second = recorder(o, "second");
+    EXPECT_EQ(o->getComponent<Recorder>(), first);
+    app.destroy(first);
+    EXPECT_EQ(o->getComponent<Recorder>(), second);    // a marked one is passed over at once
+    app.frame();
+    EXPECT_EQ(o->getComponent<Recorder>(), second);
+    app.destroy(b);
+    EXPECT_EQ(o->getComponent<Component>(), second);
+    app.destroy(o);
+    EXPECT_EQ(o->getComponent<Recorder>(), nullptr);
+    EXPECT_EQ(o->getComponent<Bystander>(), nullptr);
+}
+
 TEST_F(Objects, LookupsFindActiveObjectsInSceneOrder)
 {
     GameObject* first = app.createObject("Same");

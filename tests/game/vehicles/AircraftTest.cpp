@@ -162,6 +162,26 @@ TEST(RunwayTextureBlink, MarkingsAlternateEvery07SecondsAndHoldWhilePaused)
     l.app.time().setTimeScale(1);
     l.run(0.7);
     EXPECT_EQ(alpha(), 1.0f);
+
+    // The markings are found once, but one made later blinks with them, and one switched off
+    // holds its colour until it is on again.
+    auto marking = [&](const char* name) {
+        Renderer* r = l.app.createObject(name)->addComponent<Renderer>();
+        r->material = l.get<Renderer>("markings").material;
+        return r;
+    };
+    Renderer* late = marking("lateMarking");
+    Renderer* off = marking("offMarking");
+    l.app.frame();
+    EXPECT_EQ(off->color.a, 1.0f);
+    off->gameObject().setActive(false);
+    l.run(1.05);   // half-way between two turns, the first of them to off
+    EXPECT_EQ(alpha(), 0.0f);
+    EXPECT_EQ(late->color.a, 0.0f);
+    EXPECT_EQ(off->color.a, 1.0f);
+    off->gameObject().setActive(true);
+    l.app.frame();
+    EXPECT_EQ(off->color.a, 0.0f);
 }
 
 // --- the hovercraft -------------------------------------------------------------------------
