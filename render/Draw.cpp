@@ -11,6 +11,7 @@
 #include "engine/physics/PhysicsComponents.h"
 #include "engine/physics/PhysicsWorld.h"
 #include "render/Font.h"
+#include "render/Skinned.h"
 #include "engine/UiLayout.h"
 
 #include <epoxy/gl.h>
@@ -63,38 +64,6 @@ in float fog;
 uniform vec3 fogColor;
 out vec4 fragColor;
 void main() { fragColor = vec4(mix(shade.rgb, fogColor, fog), shade.a); }
-)";
-
-// A model skinned on its joints: each vertex moved by the blend of its joints' matrices, then lit
-// and hazed as the world is.
-constexpr int kMostBones = 64;
-constexpr const char* kSkinVertex = R"(#version 330 core
-layout(location = 0) in vec3 position;
-layout(location = 1) in vec3 normal;
-layout(location = 2) in uvec4 joints;
-layout(location = 3) in vec4 weights;
-uniform mat4 bones[64];
-uniform mat4 viewProjection;
-uniform vec4 color;
-uniform vec3 toLight;
-uniform vec3 ambient;
-uniform vec3 sun;
-uniform vec3 eye;
-uniform vec2 fogRange;
-flat out vec4 shade;
-out float fog;
-void main() {
-    float total = weights.x + weights.y + weights.z + weights.w;
-    mat4 skin = total > 0.0001
-        ? (weights.x * bones[joints.x] + weights.y * bones[joints.y] + weights.z * bones[joints.z] + weights.w * bones[joints.w]) / total
-        : bones[joints.x];
-    vec4 world = skin * vec4(position, 1.0);
-    gl_Position = viewProjection * world;
-    float d = max(dot(normalize(mat3(skin) * normal), toLight), 0.0);
-    shade = vec4(color.rgb * (ambient + sun * d), color.a);
-    float f = clamp((distance(world.xyz, eye) - fogRange.x) / (fogRange.y - fogRange.x), 0.0, 1.0);
-    fog = f * f;
-}
 )";
 
 // The sky: a gradient from the haze at the horizon's row of pixels to the zenith's colour.
@@ -156,7 +125,9 @@ GLuint compile(GLenum kind, const char* source, std::string& error)
     return s;
 }
 
-GLuint link(const char* vertex, const char* fragment, std::string& error)
+} // namespace
+
+unsigned linkShaders(const char* vertex, const char* fragment, std::string& error)
 {
     GLuint v = compile(GL_VERTEX_SHADER, vertex, error);
     if (!v) return 0;
@@ -182,6 +153,10 @@ GLuint link(const char* vertex, const char* fragment, std::string& error)
     }
     return p;
 }
+
+namespace {
+
+GLuint link(const char* vertex, const char* fragment, std::string& error) { return linkShaders(vertex, fragment, error); }
 
 struct Mesh {
     GLuint vao = 0, vbo = 0;
@@ -234,60 +209,6 @@ void release(Mesh& m)
     if (m.vbo) glDeleteBuffers(1, &m.vbo);
     if (m.vao) glDeleteVertexArrays(1, &m.vao);
     m = {};
-}
-
-// One primitive of a model, its triangles laid out one vertex each with its joints and weights.
-struct SkinMesh {
-    GLuint vao = 0, vbo = 0;
-    GLsizei count = 0;
-    bool onObject = false;   // no joints: the whole primitive rides on the model's object
-};
-
-SkinMesh uploadSkin(const ModelPrimitive& p)
-{
-    struct Vertex {
-        Vec3 position, normal;
-        std::uint32_t joints[4];
-        Vec4 weights;
-    };
-    std::vector<std::uint32_t> order = p.indices;
-    if (order.empty())
-        for (std::uint32_t i = 0; i < p.positions.size(); ++i) order.push_back(i);
-    std::vector<Vertex> data;
-    data.reserve(order.size());
-    SkinMesh m;
-    m.onObject = p.joints.empty();
-    for (std::size_t t = 0; t + 2 < order.size(); t += 3) {
-        // A file without normals gets its faces' own.
-        const Vec3 &a = p.positions[order[t]], &b = p.positions[order[t + 1]], &c = p.positions[order[t + 2]];
-        const Vec3 cross = glm::cross(b - a, c - a);
-        const Vec3 face = glm::length(cross) > 0 ? glm::normalize(cross) : Vec3(0, 1, 0);
-        for (std::size_t k = t; k < t + 3; ++k) {
-            const std::uint32_t i = order[k];
-            Vertex v{p.positions[i], p.normals.empty() ? face : p.normals[i], {0, 0, 0, 0}, Vec4(1, 0, 0, 0)};
-            if (!m.onObject) {
-                for (int j = 0; j < 4; ++j) v.joints[j] = std::min<std::uint32_t>(p.joints[i][j], kMostBones - 1);
-                v.weights = p.weights[i];
-            }
-            data.push_back(v);
-        }
-    }
-    m.count = static_cast<GLsizei>(data.size());
-    glGenVertexArrays(1, &m.vao);
-    glGenBuffers(1, &m.vbo);
-    glBindVertexArray(m.vao);
-    glBindBuffer(GL_ARRAY_BUFFER, m.vbo);
-    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(data.size() * sizeof(Vertex)), data.data(), GL_STATIC_DRAW);
-    glEnableVertexAttribArray(0);
-    glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, sizeof(Vertex), reinterpret_cast<void*>(offsetof(Vertex, position)));
-    glEnableVertexAttribArray(1);
-    glVertexAttribPointer(1, 3, GL_FLOAT, GL_FALSE, sizeof(Vertex), reinterpret_cast<void*>(offsetof(Vertex, normal)));
-    glEnableVertexAttribArray(2);
-    glVertexAttribIPointer(2, 4, GL_UNSIGNED_INT, sizeof(Vertex), reinterpret_cast<void*>(offsetof(Vertex, joints)));
-    glEnableVertexAttribArray(3);
-    glVertexAttribPointer(3, 4, GL_FLOAT, GL_FALSE, sizeof(Vertex), reinterpret_cast<void*>(offsetof(Vertex, weights)));
-    glBindVertexArray(0);
-    return m;
 }
 
 // A cube of side 1 about the origin.
@@ -417,7 +338,8 @@ constexpr Color kZenith{0.33f, 0.52f, 0.8f, 1};
 constexpr Color kMapBorder{0.95f, 0.95f, 0.92f, 1};
 
 struct Drawer::Impl {
-    GLuint world = 0, ui = 0, sky = 0, skin = 0;
+    GLuint world = 0, ui = 0, sky = 0;
+    SkinnedDrawer skinned;
     Mesh cube, sphere, disc, ring, arrow;
     std::unordered_map<int, Mesh> capsules;   // by stretch in hundredths of the radius
     GLuint uiVao = 0, uiVbo = 0;
@@ -434,23 +356,6 @@ struct Drawer::Impl {
         return it->second;
     }
 
-    // Each model's primitives once uploaded, kept with the model so that its address stays its own.
-    struct SkinnedModel {
-        ModelRef asset;
-        std::vector<SkinMesh> meshes;
-    };
-    std::map<const ModelAsset*, SkinnedModel> skins;
-    const SkinnedModel& skinned(const ModelRef& asset)
-    {
-        auto it = skins.find(asset.get());
-        if (it == skins.end()) {
-            SkinnedModel m{asset, {}};
-            for (const ModelPrimitive& p : asset->primitives) m.meshes.push_back(uploadSkin(p));
-            it = skins.emplace(asset.get(), std::move(m)).first;
-        }
-        return it->second;
-    }
-
     // The minimap and other render textures, by name: a colour texture with its depth buffer.
     struct Target {
         GLuint fbo = 0, colour = 0, depth = 0;
@@ -460,7 +365,6 @@ struct Drawer::Impl {
 
     void collect(App& app, const Camera* cam, const DrawOptions& options, std::vector<Shape>& solid, std::vector<Shape>& ghosts,
                  std::vector<Model*>& models);
-    void drawModels(App& app, const std::vector<Model*>& models, const DrawOptions& options);
     void collectLooks(App& app, std::vector<Shape>& overlays);
     void drawSky(int w, int h, const Mat4& viewProjection, const Vec3& eye, const Vec3& forward, float farPlane);
     void drawWorld(App& app, const Camera* cam, int w, int h, const DrawOptions& options);
@@ -533,24 +437,27 @@ void Drawer::Impl::collect(App& app, const Camera* cam, const DrawOptions& optio
         const Renderer* r = o.getComponent<Renderer>();
         return o.layer() == uiLayer || culled(o) || (r && !r->enabled());
     };
-    // A character with a model shows its mesh, not its colliders nor those of its joints.
-    std::unordered_set<const GameObject*> modelled;
-    for (Model* m : app.findObjectsOfType<Model>()) {
-        if (!m->enabled() || !m->asset() || m->asset()->primitives.empty() || m->jointCount() > static_cast<std::size_t>(kMostBones)) continue;
-        const GameObject& o = m->gameObject();
-        modelled.insert(&o);
-        for (std::size_t j = 0; j < m->jointCount(); ++j)
-            if (const GameObject* joint = m->joint(j)) modelled.insert(joint);
-        if (!hidden(o)) models.push_back(m);
-    }
+    // A model stands for its object's colliders and its limb volumes; what hangs from a joint with
+    // a renderer of its own (a gun in the hand) still shows. Debug drawing shows them see-through.
+    auto modelled = [&](const GameObject& o) {
+        if (!options.models) return false;
+        const Model* by = SkinnedDrawer::drawnBy(o);
+        const Renderer* r = o.getComponent<Renderer>();
+        return by && (&by->gameObject() == &o || !(r && r->enabled()));
+    };
+    if (options.models)
+        for (Model* m : app.findObjectsOfType<Model>())
+            if (m->enabled() && m->asset() && !m->asset()->primitives.empty() && !hidden(m->gameObject())) models.push_back(m);
     auto place = [&](const Collider& c, const Mesh& mesh, const Mat4& local) {
         const GameObject& o = c.gameObject();
-        if (!c.isActiveAndEnabled() || hidden(o) || modelled.count(&o)) return;
+        if (!c.isActiveAndEnabled() || hidden(o)) return;
         // A trigger volume shows only with a renderer of its own (a laser beam), or when debugging.
         const Renderer* r = o.getComponent<Renderer>();
         if (c.isTrigger && !options.debugDraw && !(r && r->enabled())) return;
+        const bool standsFor = modelled(o);
+        if (standsFor && !options.debugDraw) return;
         Shape s{&mesh, o.transform().localToWorld() * glm::translate(Mat4(1), c.center) * local, colourOf(o)};
-        if (c.isTrigger && !(r && r->enabled())) {
+        if (standsFor || (c.isTrigger && !(r && r->enabled()))) {
             s.color.a = 0.25f;
             ghosts.push_back(s);
         } else {
@@ -563,7 +470,7 @@ void Drawer::Impl::collect(App& app, const Camera* cam, const DrawOptions& optio
         const GameObject& o = c->gameObject();
         // A character knocked out lets go of its capsule: it lies where it fell until the game
         // takes it away.
-        if (!c->enabled() && o.getComponent<Animator>() && !hidden(o) && !modelled.count(&o)) {
+        if (!c->enabled() && o.getComponent<Animator>() && !hidden(o) && !modelled(o)) {
             const Transform& t = o.transform();
             const Vec3 scale = t.lossyScale();
             const float radius = c->radius * std::max(scale.x, scale.z);
@@ -584,7 +491,8 @@ void Drawer::Impl::collect(App& app, const Camera* cam, const DrawOptions& optio
     // A renderer on an object without a collider shows its mesh at the object's own size.
     for (Renderer* r : app.findObjectsOfType<Renderer>()) {
         const GameObject& o = r->gameObject();
-        if (!r->enabled() || o.layer() == uiLayer || culled(o) || o.getComponent<Collider>() || modelled.count(&o)) continue;
+        if (!r->enabled() || o.layer() == uiLayer || culled(o) || o.getComponent<Collider>()) continue;
+        if (modelled(o)) continue;
         const Mesh* mesh = &cube;
         Mat4 local(1);
         if (r->mesh == "Sphere") {
@@ -691,36 +599,6 @@ void Drawer::Impl::collectLooks(App& app, std::vector<Shape>& overlays)
                                 false});
         }
     }
-}
-
-void Drawer::Impl::drawModels(App& app, const std::vector<Model*>& models, const DrawOptions& options)
-{
-    const GLint bonesAt = glGetUniformLocation(skin, "bones"), colorAt = glGetUniformLocation(skin, "color");
-    std::vector<Mat4> bones;
-    for (Model* m : models) {
-        const ModelAsset& asset = *m->asset();
-        const Mat4 object = m->gameObject().transform().localToWorld();
-        // Where a joint is gone (destroyed with its limb), the mesh stays on the character.
-        bones.assign(std::min<std::size_t>(asset.joints.size(), kMostBones), object);
-        for (std::size_t j = 0; j < bones.size(); ++j)
-            if (const GameObject* joint = m->joint(j)) bones[j] = joint->transform().localToWorld() * asset.inverseBind[j];
-        const float flash = options.looks ? flashOf(app, m->gameObject()) : 0;
-        const SkinnedModel& drawn = skinned(m->asset());
-        for (std::size_t i = 0; i < drawn.meshes.size(); ++i) {
-            const SkinMesh& mesh = drawn.meshes[i];
-            if (mesh.onObject || bones.empty()) {
-                glUniformMatrix4fv(bonesAt, 1, GL_FALSE, glm::value_ptr(object));
-            } else {
-                glUniformMatrix4fv(bonesAt, static_cast<GLsizei>(bones.size()), GL_FALSE, glm::value_ptr(bones.front()));
-            }
-            Color c = m->materialColor(asset.primitives[i].material);
-            if (flash > 0) c = mixColor(c, Color{1, 1, 1, 1}, flash);
-            glUniform4f(colorAt, c.r, c.g, c.b, c.a);
-            glBindVertexArray(mesh.vao);
-            glDrawArrays(GL_TRIANGLES, 0, mesh.count);
-        }
-    }
-    glBindVertexArray(0);
 }
 
 void Drawer::Impl::drawSky(int w, int h, const Mat4& viewProjection, const Vec3& eye, const Vec3& forward, float farPlane)
@@ -839,8 +717,9 @@ void Drawer::Impl::drawWorld(App& app, const Camera* cam, int w, int h, const Dr
     glEnable(GL_DEPTH_TEST);
     for (const Shape& s : solid) drawShape(s);
     if (!models.empty()) {
-        useLit(skin);
-        drawModels(app, models, options);
+        std::vector<float> flashes;
+        for (const Model* m : models) flashes.push_back(options.looks ? flashOf(app, m->gameObject()) : 0);
+        skinned.draw(models, flashes, useLit, options.stats);
         glUseProgram(world);
     }
     // The sky after the solid shapes, at the far plane: only the pixels they left bare pay for it.
@@ -1009,12 +888,6 @@ Drawer::~Drawer()
     if (d.world) glDeleteProgram(d.world);
     if (d.ui) glDeleteProgram(d.ui);
     if (d.sky) glDeleteProgram(d.sky);
-    if (d.skin) glDeleteProgram(d.skin);
-    for (auto& [asset, model] : d.skins)
-        for (SkinMesh& m : model.meshes) {
-            glDeleteBuffers(1, &m.vbo);
-            glDeleteVertexArrays(1, &m.vao);
-        }
 }
 
 bool Drawer::init(std::string& error)
@@ -1026,8 +899,7 @@ bool Drawer::init(std::string& error)
     if (!d.ui) return false;
     d.sky = link(kSkyVertex, kSkyFragment, error);
     if (!d.sky) return false;
-    d.skin = link(kSkinVertex, kWorldFragment, error);
-    if (!d.skin) return false;
+    if (!d.skinned.init(error)) return false;
     if (!d.font.load(error)) return false;
     d.cube = upload(cubePoints());
     d.sphere = upload(spherePoints(12, 16));

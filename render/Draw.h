@@ -28,4 +28,7 @@ private:
     std::unique_ptr<Impl> impl_;
 };
 
+// A shader program of these two stages with the current GL context; 0 with the reason.
+unsigned linkShaders(const char* vertex, const char* fragment, std::string& error);
+
 } // namespace dt

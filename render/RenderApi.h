@@ -22,8 +22,16 @@ struct ScreenTexture {
     float x = 0, y = 0, width = 0, height = 0;
 };
 
+// What drawing the models cost, added up over the frames drawn with it.
+struct DrawStats {
+    double models = 0;     // seconds drawing them, waited for to the last pixel
+    double skinning = 0;   // seconds of that working out their joints' matrices
+};
+
 struct DrawOptions {
-    bool debugDraw = false;   // trigger volumes too
+    bool debugDraw = false;   // trigger volumes too, and the colliders that models stand for
+    bool models = true;       // false: objects with a Model drawn as their collider shapes instead
+    DrawStats* stats = nullptr;   // when set, each frame measures its models (which slows it a little)
     bool looks = true;        // shadows, sky, effects and hit feedback (off to measure what they cost)
     std::string caption;      // written in the picture's bottom left corner (a contact sheet's times)
     // This frame's GUI texture draws, in order (the program knows where the game keeps them).

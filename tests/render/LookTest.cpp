@@ -1,20 +1,26 @@
 // What the drawing adds to the game's own shapes, looked for where it must be: the flash of a struck
 // character, a particle burst over its life, the frames of a contact sheet, the minimap of every
-// level with a map camera, and a model skinned on its joints.
+// level with a map camera, models skinned on their joints in their pose and colours, and every level
+// at each screen shape.
 #include "tests/render/Shots.h"
 
 #include "app/ComponentList.h"
 #include "engine/App.h"
 #include "engine/Camera.h"
 #include "engine/GameObject.h"
+#include "engine/Model.h"
 #include "engine/Scene.h"
 #include "engine/SceneLoader.h"
+#include "engine/Time.h"
 #include "game/hud/GUIManager.h"
 #include "tests/engine/anim/TestModel.h"
 
 #include <glm/gtc/matrix_transform.hpp>
 
+#include <algorithm>
 #include <cmath>
+#include <sstream>
+#include <unordered_map>
 
 namespace {
 
@@ -205,6 +211,170 @@ TEST_F(Shot, AModelIsDrawnOnItsJointsInItsSlotsColoursAndNotAsItsCapsule)
     const glm::ivec2 capsule = onScreen({0, 1.9f, 0});
     const unsigned char* c = p.at(capsule.x, capsule.y);
     EXPECT_FALSE(c[2] > 120 && c[0] < 90) << int(c[0]) << " " << int(c[1]) << " " << int(c[2]);
+}
+
+// Where a world point falls in a picture of the main camera of `app`, seen as the drawing sees it.
+glm::ivec2 project(const dt::App& app, const dt::Vec3& world, int w, int h)
+{
+    const dt::Camera* cam = app.mainCamera();
+    if (!cam) return {-1, -1};
+    const dt::Transform& t = cam->gameObject().transform();
+    const dt::Mat4 view = glm::lookAtLH(t.position(), t.position() + t.forward(), t.up());
+    const dt::Mat4 projection = glm::perspectiveLH_NO(glm::radians(cam->fieldOfView), float(w) / h, cam->nearClipPlane, cam->farClipPlane);
+    const glm::vec4 clip = projection * view * glm::vec4(world, 1.0f);
+    if (clip.w <= 0) return {-1, -1};
+    return {int(std::floor((clip.x / clip.w + 1) * 0.5f * w)), int(std::floor((1 - clip.y / clip.w) * 0.5f * h))};
+}
+
+// A lit or shaded pixel of a surface of colour `c`: c scaled by its light, give or take a little.
+bool shadeOf(const unsigned char* px, const dt::Color& c)
+{
+    const glm::vec3 p(px[0] / 255.0f, px[1] / 255.0f, px[2] / 255.0f), want(c.r, c.g, c.b);
+    const float k = glm::dot(p, want) / std::max(glm::dot(want, want), 1e-6f);
+    if (k < 0.3f || k > 1.1f) return false;
+    const glm::vec3 off = glm::abs(p - k * want);
+    return std::max({off.x, off.y, off.z}) < 0.06f;
+}
+
+// A scene played in this process as `shot` plays it, to the same moment.
+struct Played {
+    std::ostringstream quiet;
+    dt::App app;
+    Played(const std::string& scene, double at)
+        : app(dt::makeRegistry(), [this] {
+              dt::AppOptions o;
+              o.prefsPath.clear();
+              o.out = &quiet;
+              o.err = &quiet;
+              return o;
+          }())
+    {
+        dt::installEngineSystems(app);
+        auto loaded = dt::loadSceneFile(app, std::string(DT_SOURCE_DIR) + "/" + scene, 0);
+        EXPECT_TRUE(loaded.scene) << (loaded.problems.empty() ? scene : loaded.problems.front().text());
+        if (!loaded.scene) return;
+        app.setScene(std::move(loaded.scene));
+        while (app.time().realTime() <= at + dt::Time::kTolerance) app.frame();
+    }
+    dt::Vec3 at(const std::string& id)
+    {
+        const dt::GameObject* o = app.findById(id);
+        EXPECT_NE(o, nullptr) << id;
+        return o ? o->transform().position() : dt::Vec3(0);
+    }
+    dt::Color color(const std::string& id, const std::string& slot)
+    {
+        const dt::GameObject* o = app.findById(id);
+        const dt::Model* m = o ? o->getComponent<dt::Model>() : nullptr;
+        EXPECT_NE(m, nullptr) << id;
+        return m ? m->materialColor(slot) : dt::Color{};
+    }
+};
+
+TEST_F(Shot, ModelsAreDrawnInTheirPoseInTheScenesColoursInPlaceOfTheirColliders)
+{
+    // The puncher's right hand is fully out from 0.22 s to 0.34 s of the punch.
+    const std::string scene = "tests/render/models.json";
+    const int w = 640, h = 360;
+    const Png p = picture("shot --scene " + scene + " --at 0.28 --size 640x360", "models.png");
+    const Png debug = picture("shot --scene " + scene + " --at 0.28 --size 640x360 --debug-draw", "models-debug.png");
+    ASSERT_EQ(p.w, w);
+    ASSERT_EQ(debug.w, w);
+    Played played(scene, 0.28);
+    // The share of the 3x3 pixels about a world point that are a shade of one of `colours`.
+    auto share = [&](const dt::Vec3& world, const std::vector<dt::Color>& colours) {
+        const glm::ivec2 c = project(played.app, world, w, h);
+        int hits = 0, n = 0;
+        for (int y = c.y - 1; y <= c.y + 1; ++y)
+            for (int x = c.x - 1; x <= c.x + 1; ++x) {
+                if (x < 0 || y < 0 || x >= w || y >= h) continue;
+                ++n;
+                hits += std::any_of(colours.begin(), colours.end(), [&](const dt::Color& k) { return shadeOf(p.at(x, y), k); });
+            }
+        return n ? float(hits) / n : 0.0f;
+    };
+    const dt::Color skin = played.color("puncher", "skin"), shirt = played.color("puncher", "shirt"),
+                    hair = played.color("puncher", "hair"), hat = played.color("puncher", "hat"),
+                    fileShirt = played.color("stander", "shirt");
+    ASSERT_NE(shirt, fileShirt) << "the scene sets the puncher's shirt";
+
+    const dt::Vec3 hand = played.at("puncher/mixamorig:RightHand");
+    ASSERT_GT(hand.z - played.at("puncher").z, 0.5f) << "the punch puts the hand out in front";
+    EXPECT_GE(share(hand, {skin, shirt}), 0.5f);
+    // The same place before the one on guard shows nothing of his arms.
+    EXPECT_EQ(share(played.at("stander") + (hand - played.at("puncher")), {skin, shirt, fileShirt}), 0.0f);
+    // The scene's shirt on the puncher, the file's on the other.
+    EXPECT_GE(share(played.at("puncher/mixamorig:Spine2"), {shirt}), 0.5f);
+    EXPECT_GE(share(played.at("stander/mixamorig:Spine2"), {fileShirt}), 0.5f);
+    EXPECT_EQ(share(played.at("stander/mixamorig:Spine2"), {shirt}), 0.0f);
+    // Neither the head's collider nor the character's capsule covers the model: behind the back,
+    // inside the capsule, the street or the hazy sky shows.
+    EXPECT_GE(share(played.at("puncher/mixamorig:Head") + dt::Vec3(0, 0.1f, 0), {skin, hair, hat}), 0.5f);
+    const dt::Color haze{0.78f, 0.84f, 0.9f, 1}, zenith{0.33f, 0.52f, 0.8f, 1}, ground{0.62f, 0.62f, 0.6f, 1};
+    const dt::Vec3 inCapsule = played.at("puncher") + dt::Vec3(0, 1.2f, -0.3f);
+    EXPECT_GE(share(inCapsule, {haze, zenith, ground}), 0.5f);
+    // Debug drawing shows the capsule the model stands for over it.
+    const glm::ivec2 back = project(played.app, inCapsule, w, h);
+    ASSERT_GE(back.x, 0);
+    EXPECT_NE(std::vector<unsigned char>(p.at(back.x, back.y), p.at(back.x, back.y) + 3),
+              std::vector<unsigned char>(debug.at(back.x, back.y), debug.at(back.x, back.y) + 3));
+
+    // Knocked down with his collider off, a character still shows, lying as his pose has him, and
+    // no capsule lies in his place.
+    const dt::Vec3 hips = played.at("fallen/mixamorig:Hips");
+    ASSERT_LT(hips.y, 0.35f) << "the clip has him on the ground by now";
+    EXPECT_GE(share(hips + dt::Vec3(0, 0.05f, 0), {played.color("fallen", "trousers"), played.color("fallen", "shirt")}), 0.5f);
+
+    // The car's near wheels and, between them, its door in the scene's paint.
+    auto near = [&](const char* a, const char* b) {
+        const dt::Vec3 pa = played.at(std::string("car/") + a), pb = played.at(std::string("car/") + b);
+        return pa.x > pb.x ? pa : pb;
+    };
+    const dt::Vec3 front = near("WheelFL", "WheelFR"), rear = near("WheelRL", "WheelRR");
+    const dt::Color tyre = played.color("car", "tyre"), trim = played.color("car", "trim"), paint = played.color("car", "paint");
+    EXPECT_GE(share(front, {tyre, trim}), 0.5f);
+    EXPECT_GE(share(rear, {tyre, trim}), 0.5f);
+    EXPECT_GE(share((front + rear) * 0.5f + dt::Vec3(0, 0.45f, 0), {paint}), 0.5f);
+
+    // Props without joints stand where their objects are.
+    EXPECT_GE(share(played.at("crate") + dt::Vec3(0, 0.5f, 0), {played.color("crate", "wood"), played.color("crate", "edge")}), 0.5f);
+    EXPECT_GE(share(played.at("lamp") + dt::Vec3(0, 3, 0), {played.color("lamp", "metal")}), 0.5f);
+}
+
+TEST_F(Shot, EveryLevelAndTheModelsDrawAtEachScreenShapeWithoutABlankOrBlackFrame)
+{
+    // Each run is a contact sheet of two moments, so that a frame gone blank later is caught too.
+    std::vector<std::string> runs = {"--scene tests/render/models.json --at 0.2,0.5"};
+    for (int level = 1; level <= 9; ++level)
+        runs.push_back("--script scenes/playthroughs/level" + std::to_string(level) + "_win.play --at 4,8");
+    const struct {
+        const char* size;
+        int w, h;
+    } sizes[] = {{"1280x720", 1280, 720}, {"960x720", 960, 720}, {"720x1280", 720, 1280}};
+    for (const std::string& what : runs)
+        for (const auto& [size, w, h] : sizes) {
+            SCOPED_TRACE(what + " at " + size);
+            const Png sheet = picture("shot " + what + " --size " + size, "frame.png");
+            ASSERT_EQ(sheet.w, kGap + 2 * (w + kGap));
+            ASSERT_EQ(sheet.h, kGap + h + kGap);
+            for (int k = 0; k < 2; ++k) {
+                // Blank: one colour nearly everywhere; black: dark nearly everywhere.
+                std::unordered_map<std::uint32_t, int> colours;
+                int black = 0;
+                const int x0 = kGap + k * (w + kGap);
+                for (int y = kGap; y < kGap + h; ++y)
+                    for (int x = x0; x < x0 + w; ++x) {
+                        const unsigned char* c = sheet.at(x, y);
+                        ++colours[(c[0] >> 3) << 10 | (c[1] >> 3) << 5 | (c[2] >> 3)];
+                        black += c[0] < 8 && c[1] < 8 && c[2] < 8;
+                    }
+                int most = 0;
+                for (const auto& [key, n] : colours) most = std::max(most, n);
+                EXPECT_GT(colours.size(), 20u) << "frame " << k;
+                EXPECT_LT(most, w * h * 9 / 10) << "frame " << k;
+                EXPECT_LT(black, w * h / 2) << "frame " << k;
+            }
+        }
 }
 
 } // namespace
