@@ -29,30 +29,36 @@
 
 namespace dt {
 
+const char* const kLitGlsl = R"(
+uniform vec3 toLight;
+uniform vec3 ambient;
+uniform vec3 sun;
+uniform vec3 eye;
+uniform vec2 fogRange;
+vec3 sunlit(vec3 rgb, vec3 normal) { return rgb * (ambient + sun * max(dot(normalize(normal), toLight), 0.0)); }
+float hazeAt(vec3 world) {
+    float f = clamp((distance(world, eye) - fogRange.x) / (fogRange.y - fogRange.x), 0.0, 1.0);
+    return f * f;
+}
+)";
+
 namespace {
 
-constexpr const char* kWorldVertex = R"(#version 330 core
+constexpr const char* kWorldVertex = R"(
 layout(location = 0) in vec3 position;
 layout(location = 1) in vec3 normal;
 uniform mat4 model;
 uniform mat3 normalMatrix;
 uniform mat4 viewProjection;
 uniform vec4 color;
-uniform vec3 toLight;
-uniform vec3 ambient;
-uniform vec3 sun;
-uniform vec3 eye;
-uniform vec2 fogRange;
 uniform int lit;
 flat out vec4 shade;
 out float fog;
 void main() {
     vec4 world = model * vec4(position, 1.0);
     gl_Position = viewProjection * world;
-    float d = lit == 1 ? max(dot(normalize(normalMatrix * normal), toLight), 0.0) : 1.0;
-    shade = lit == 1 ? vec4(color.rgb * (ambient + sun * d), color.a) : color;
-    float f = clamp((distance(world.xyz, eye) - fogRange.x) / (fogRange.y - fogRange.x), 0.0, 1.0);
-    fog = f * f;
+    shade = lit == 1 ? vec4(sunlit(color.rgb, normalMatrix * normal), color.a) : color;
+    fog = hazeAt(world.xyz);
 }
 )";
 
@@ -893,7 +899,7 @@ Drawer::~Drawer()
 bool Drawer::init(std::string& error)
 {
     Impl& d = *impl_;
-    d.world = link(kWorldVertex, kWorldFragment, error);
+    d.world = link((std::string("#version 330 core\n") + kLitGlsl + kWorldVertex).c_str(), kWorldFragment, error);
     if (!d.world) return false;
     d.ui = link(kUiVertex, kUiFragment, error);
     if (!d.ui) return false;

@@ -28,6 +28,10 @@ private:
     std::unique_ptr<Impl> impl_;
 };
 
+// The sun, the ambient light and the haze, declared for a vertex shader as the world's shapes and
+// the models share them: sunlit(rgb, normal) and hazeAt(world position).
+extern const char* const kLitGlsl;
+
 // A shader program of these two stages with the current GL context; 0 with the reason.
 unsigned linkShaders(const char* vertex, const char* fragment, std::string& error);
 

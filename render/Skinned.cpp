@@ -28,11 +28,6 @@ layout(location = 3) in vec4 weights;
 uniform vec4 palette[192];
 uniform mat4 viewProjection;
 uniform vec4 color;
-uniform vec3 toLight;
-uniform vec3 ambient;
-uniform vec3 sun;
-uniform vec3 eye;
-uniform vec2 fogRange;
 SHADING out vec4 shade;
 out float fog;
 vec3 moved(uint joint, vec4 p) {
@@ -48,10 +43,8 @@ void main() {
         towards += weights[i] * moved(joints[i], n);
     }
     gl_Position = viewProjection * vec4(at, 1.0);
-    float d = max(dot(normalize(towards), toLight), 0.0);
-    shade = vec4(color.rgb * (ambient + sun * d), color.a);
-    float f = clamp((distance(at, eye) - fogRange.x) / (fogRange.y - fogRange.x), 0.0, 1.0);
-    fog = f * f;
+    shade = vec4(sunlit(color.rgb, towards), color.a);
+    fog = hazeAt(at);
 }
 )";
 
@@ -101,7 +94,7 @@ bool SkinnedDrawer::init(std::string& error)
 {
     for (int smooth = 0; smooth < 2; ++smooth) {
         const std::string head = std::string("#version 330 core\n#define SHADING ") + (smooth ? "smooth" : "flat") + "\n";
-        programs_[smooth] = linkShaders((head + kVertex).c_str(), (head + kFragment).c_str(), error);
+        programs_[smooth] = linkShaders((head + kLitGlsl + kVertex).c_str(), (head + kFragment).c_str(), error);
         if (!programs_[smooth]) return false;
     }
     return true;

@@ -40,6 +40,17 @@ glm::ivec2 onScreen(const glm::vec3& p)
     return {int((c.x / c.w * 0.5f + 0.5f) * kTileW), int((0.5f - c.y / c.w * 0.5f) * kTileH)};
 }
 
+// The pure green pixels of a 320x180 frame within `half` pixels of where a point lands.
+int greensAbout(const Png& p, const glm::vec3& at, int half)
+{
+    const glm::ivec2 c = onScreen(at);
+    int n = 0;
+    for (int y = std::max(0, c.y - half); y <= std::min(kTileH - 1, c.y + half); ++y)
+        for (int x = std::max(0, c.x - half); x <= std::min(kTileW - 1, c.x + half); ++x)
+            n += p.at(x, y)[1] > 40 && p.at(x, y)[0] < 20 && p.at(x, y)[2] < 20;
+    return n;
+}
+
 // The pixels of a box about a point of tile k of a contact sheet, four frames a row.
 std::vector<unsigned char> box(const Png& sheet, int k, glm::ivec2 centre, int half)
 {
@@ -197,20 +208,50 @@ TEST_F(Shot, AModelIsDrawnOnItsJointsInItsSlotsColoursAndNotAsItsCapsule)
 
     const Png p = picture("shot --scene " + scene + " --at 0.2 --size 320x180", "model.png");
     ASSERT_EQ(p.w, kTileW);
-    auto greens = [&](const glm::vec3& at) {
-        const glm::ivec2 c = onScreen(at);
-        int n = 0;
-        for (int y = std::max(0, c.y - 4); y <= std::min(kTileH - 1, c.y + 4); ++y)
-            for (int x = std::max(0, c.x - 4); x <= std::min(kTileW - 1, c.x + 4); ++x)
-                n += p.at(x, y)[1] > 40 && p.at(x, y)[0] < 20 && p.at(x, y)[2] < 20;
-        return n;
-    };
+    auto greens = [&](const glm::vec3& at) { return greensAbout(p, at, 4); };
     EXPECT_GT(greens(head->transform().position()), 10);
     EXPECT_EQ(greens({0, 2.65f, 0}), 0);
     // The capsule is not drawn: nothing of the player's blue where it would stand.
     const glm::ivec2 capsule = onScreen({0, 1.9f, 0});
     const unsigned char* c = p.at(capsule.x, capsule.y);
     EXPECT_FALSE(c[2] > 120 && c[0] < 90) << int(c[0]) << " " << int(c[1]) << " " << int(c[2]);
+}
+
+TEST_F(Shot, AModelOfMoreJointsThanTheDrawingHoldsStandsInItsBindPoseWithOneMessage)
+{
+    // A chain of 70 joints a tenth of a metre apart, straight up; its clip lays the chain down to
+    // the right, which a drawing on its joints would show.
+    fs::create_directories(dir / "assets/models");
+    fs::create_directories(dir / "scenes");
+    dt::test::TestModel model;
+    for (int i = 0; i < 70; ++i)
+        model.joints.push_back({"j" + std::to_string(i), i ? "j" + std::to_string(i - 1) : "", dt::Vec3(0, i ? 0.1f : 0.0f, 0)});
+    model.meshSize = 0.3f;
+    const dt::Quat down = glm::angleAxis(glm::radians(-90.0f), dt::Vec3(0, 0, 1));
+    model.clips.push_back({"Down", {{"j0", "rotation", "LINEAR", {0, 1}, {down.x, down.y, down.z, down.w, down.x, down.y, down.z, down.w}}}});
+    dt::test::writeFile((dir / "assets/models/chain.glb").string(), dt::test::writeGlb(model));
+    const std::string scene = (dir / "scenes/chain.json").string();
+    dt::test::writeFile(scene, R"({ "scene": "Chain", "objects": [
+      { "id": "camera", "name": "Main Camera", "tag": "MainCamera", "position": [0, 2, -8], "rotation": [10, 0, 0],
+        "components": [ { "type": "Camera", "fieldOfView": 60 } ] },
+      { "id": "ground", "name": "Ground", "position": [0, -0.5, 0],
+        "components": [ { "type": "BoxCollider", "size": [40, 1, 40] }, { "type": "Renderer", "color": [0.1, 0.1, 0.1, 1] } ] },
+      { "id": "chain", "name": "Chain",
+        "components": [ { "type": "Model", "file": "models/chain.glb", "materials": [ { "slot": "shirt", "color": [0, 1, 0, 1] } ] },
+                        { "type": "Animator", "states": [ { "name": "Down", "clip": "Down", "loop": true } ] } ] } ] })");
+
+    std::string out;
+    const fs::path file = dir / "chain.png";
+    ASSERT_EQ(run("shot --scene " + scene + " --at 0.2,0.4 --size 320x180 --out " + file.string(), &out), 0) << out;
+    const std::string message = "has 70 joints, more than the 63 a model is drawn with; it is drawn in its bind pose";
+    const std::size_t first = out.find(message);
+    ASSERT_NE(first, std::string::npos) << out;
+    EXPECT_EQ(out.find(message, first + 1), std::string::npos) << "once, not every frame: " << out;
+    const Png frame = picture("shot --scene " + scene + " --at 0.4 --size 320x180", "chain-one.png");
+    ASSERT_EQ(frame.w, kTileW);
+    auto greens = [&](const glm::vec3& at) { return greensAbout(frame, at, 3); };
+    EXPECT_GT(greens({0, 4, 0}), 10) << "upright, as the file has it";
+    EXPECT_EQ(greens({3, 0.2f, 0}), 0) << "not laid down as the clip would have it";
 }
 
 // Where a world point falls in a picture of the main camera of `app`, seen as the drawing sees it.
