@@ -88,6 +88,13 @@ TEST_F(Shot, AStruckCharacterFlashesForItsFramesATappedOneIsRingedAndABurstIsGon
     EXPECT_GT(mean(first), mean(before) + 25);
     EXPECT_GT(mean(last), mean(before) + 25);
     EXPECT_EQ(after, before);
+    // A model flashes as a shape does, its mesh whitened over its slots' colours.
+    const glm::ivec2 chest = onScreen({0.0f, 1.25f, 1.5f});
+    const auto modelBefore = box(sheet, 0, chest, 3), modelFirst = box(sheet, 1, chest, 3), modelLast = box(sheet, 2, chest, 3),
+               modelAfter = box(sheet, 3, chest, 3);
+    EXPECT_GT(mean(modelFirst), mean(modelBefore) + 25);
+    EXPECT_GT(mean(modelLast), mean(modelBefore) + 25);
+    EXPECT_EQ(modelAfter, modelBefore);
 
     // The ring round the tapped enemy's feet: not before the tap, then there.
     auto rung = [&](int k) {
