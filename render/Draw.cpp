@@ -722,12 +722,10 @@ void Drawer::Impl::drawWorld(App& app, const Camera* cam, int w, int h, const Dr
     };
     glEnable(GL_DEPTH_TEST);
     for (const Shape& s : solid) drawShape(s);
-    if (!models.empty()) {
-        std::vector<float> flashes;
-        for (const Model* m : models) flashes.push_back(options.looks ? flashOf(app, m->gameObject()) : 0);
-        skinned.draw(models, flashes, useLit, options.stats);
-        glUseProgram(world);
-    }
+    std::vector<float> flashes;
+    for (const Model* m : models) flashes.push_back(options.looks ? flashOf(app, m->gameObject()) : 0);
+    skinned.draw(models, flashes, useLit, options.stats);
+    glUseProgram(world);
     // The sky after the solid shapes, at the far plane: only the pixels they left bare pay for it.
     if (hazy) {
         drawSky(w, h, vp, eye, forward, farPlane);
@@ -762,6 +760,8 @@ void Drawer::Impl::drawWorld(App& app, const Camera* cam, int w, int h, const Dr
         glDepthMask(GL_TRUE);
         glDisable(GL_BLEND);
     }
+    // After the sky, which would otherwise cover what of them is seen against it.
+    skinned.drawSeeThrough(useLit, options.stats);
     glBindVertexArray(0);
 }
 

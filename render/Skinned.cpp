@@ -228,60 +228,6 @@ void SkinnedDrawer::palette(Model& model, const Mesh& m, std::vector<float>& row
 void SkinnedDrawer::draw(const std::vector<Model*>& models, const std::vector<float>& flashes, const std::function<void(GLuint)>& useLit,
                          DrawStats* stats)
 {
-    if (models.empty()) return;
-    using Clock = std::chrono::steady_clock;
-    // Measured, the GPU is waited for on both sides, so that the time is the models' own and not
-    // that of the shapes drawn before them.
-    if (stats) glFinish();
-    const auto start = Clock::now();
-    std::vector<const Mesh*> drawn(models.size());
-    palettes_.resize(models.size());
-    for (std::size_t k = 0; k < models.size(); ++k) {
-        drawn[k] = &mesh(models[k]->asset());
-        palette(*models[k], *drawn[k], palettes_[k]);
-    }
-    if (stats) stats->skinning += std::chrono::duration<double>(Clock::now() - start).count();
-
-    glEnable(GL_DEPTH_TEST);
-    // Opaque parts first, then the see-through ones over them without hiding what is behind.
-    for (int seeThrough = 0; seeThrough < 2; ++seeThrough) {
-        if (seeThrough) {
-            glEnable(GL_BLEND);
-            glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
-            glDepthMask(GL_FALSE);
-        }
-        for (int smooth = 0; smooth < 2; ++smooth) {
-            const GLuint program = programs_[smooth];
-            useLit(program);
-            const GLint paletteAt = glGetUniformLocation(program, "palette"), colorAt = glGetUniformLocation(program, "color");
-            for (std::size_t k = 0; k < models.size(); ++k) {
-                bool bound = false;
-                for (const Part& part : drawn[k]->parts) {
-                    if (part.smooth != (smooth == 1)) continue;
-                    Color c = models[k]->materialColor(part.material);
-                    if (c.a <= 0 || (c.a < 1) != (seeThrough == 1)) continue;
-                    if (const float f = k < flashes.size() ? flashes[k] : 0; f > 0)
-                        c = {c.r + (1 - c.r) * f, c.g + (1 - c.g) * f, c.b + (1 - c.b) * f, c.a};
-                    if (!bound) {
-                        bound = true;
-                        glUniform4fv(paletteAt, static_cast<GLsizei>(palettes_[k].size() / 4), palettes_[k].data());
-                        glBindVertexArray(drawn[k]->vao);
-                    }
-                    glUniform4f(colorAt, c.r, c.g, c.b, c.a);
-                    glDrawElementsBaseVertex(GL_TRIANGLES, part.count, GL_UNSIGNED_INT,
-                                             reinterpret_cast<void*>(part.first * sizeof(std::uint32_t)), part.baseVertex);
-                }
-            }
-        }
-    }
-    glDepthMask(GL_TRUE);
-    glDisable(GL_BLEND);
-    glBindVertexArray(0);
-    if (stats) {
-        glFinish();
-        stats->models += std::chrono::duration<double>(Clock::now() - start).count();
-    }
-
     // A file no longer loaded anywhere (a scene reloaded after it changed) gives its buffers back.
     for (auto it = meshes_.begin(); it != meshes_.end();) {
         if (it->second.asset.use_count() == 1) {
@@ -291,6 +237,76 @@ void SkinnedDrawer::draw(const std::vector<Model*>& models, const std::vector<fl
             ++it;
         }
     }
+    models_ = models;
+    flashes_ = flashes;
+    if (models.empty()) return;
+    using Clock = std::chrono::steady_clock;
+    // Measured, the GPU is waited for on both sides, so that the time is the models' own and not
+    // that of the shapes drawn before them.
+    if (stats) glFinish();
+    const auto start = Clock::now();
+    drawn_.resize(models.size());
+    palettes_.resize(models.size());
+    for (std::size_t k = 0; k < models.size(); ++k) {
+        drawn_[k] = &mesh(models[k]->asset());
+        palette(*models[k], *drawn_[k], palettes_[k]);
+    }
+    if (stats) stats->skinning += std::chrono::duration<double>(Clock::now() - start).count();
+    glEnable(GL_DEPTH_TEST);
+    parts(false, useLit);
+    if (stats) {
+        glFinish();
+        stats->models += std::chrono::duration<double>(Clock::now() - start).count();
+    }
+}
+
+void SkinnedDrawer::drawSeeThrough(const std::function<void(GLuint)>& useLit, DrawStats* stats)
+{
+    if (models_.empty()) return;
+    using Clock = std::chrono::steady_clock;
+    if (stats) glFinish();
+    const auto start = Clock::now();
+    // Over what is behind without hiding it from what is drawn after.
+    glEnable(GL_DEPTH_TEST);
+    glEnable(GL_BLEND);
+    glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+    glDepthMask(GL_FALSE);
+    parts(true, useLit);
+    glDepthMask(GL_TRUE);
+    glDisable(GL_BLEND);
+    if (stats) {
+        glFinish();
+        stats->models += std::chrono::duration<double>(Clock::now() - start).count();
+    }
+    models_.clear();
+}
+
+void SkinnedDrawer::parts(bool seeThrough, const std::function<void(GLuint)>& useLit)
+{
+    for (int smooth = 0; smooth < 2; ++smooth) {
+        const GLuint program = programs_[smooth];
+        useLit(program);
+        const GLint paletteAt = glGetUniformLocation(program, "palette"), colorAt = glGetUniformLocation(program, "color");
+        for (std::size_t k = 0; k < models_.size(); ++k) {
+            bool bound = false;
+            for (const Part& part : drawn_[k]->parts) {
+                if (part.smooth != (smooth == 1)) continue;
+                Color c = models_[k]->materialColor(part.material);
+                if (c.a <= 0 || (c.a < 1) != seeThrough) continue;
+                if (const float f = k < flashes_.size() ? flashes_[k] : 0; f > 0)
+                    c = {c.r + (1 - c.r) * f, c.g + (1 - c.g) * f, c.b + (1 - c.b) * f, c.a};
+                if (!bound) {
+                    bound = true;
+                    glUniform4fv(paletteAt, static_cast<GLsizei>(palettes_[k].size() / 4), palettes_[k].data());
+                    glBindVertexArray(drawn_[k]->vao);
+                }
+                glUniform4f(colorAt, c.r, c.g, c.b, c.a);
+                glDrawElementsBaseVertex(GL_TRIANGLES, part.count, GL_UNSIGNED_INT,
+                                         reinterpret_cast<void*>(part.first * sizeof(std::uint32_t)), part.baseVertex);
+            }
+        }
+    }
+    glBindVertexArray(0);
 }
 
 } // namespace dt

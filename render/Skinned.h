@@ -35,10 +35,13 @@ public:
     // character whose joints it is on or hangs from (limb volumes). Null for none.
     static const Model* drawnBy(const GameObject& o);
 
-    // Draws these models, each whitened by its share in `flashes` (a struck character); `useLit` sets
-    // a program's view, light and haze as the world's. With `stats`, adds what they cost to it.
+    // Draws the opaque parts of these models, each whitened by its share in `flashes` (a struck
+    // character); `useLit` sets a program's view, light and haze as the world's. With `stats`, adds
+    // what they cost to it.
     void draw(const std::vector<Model*>& models, const std::vector<float>& flashes, const std::function<void(GLuint)>& useLit,
               DrawStats* stats = nullptr);
+    // Then, once the sky and everything else solid is drawn, their see-through parts over it.
+    void drawSeeThrough(const std::function<void(GLuint)>& useLit, DrawStats* stats = nullptr);
 
 private:
     struct Part {
@@ -57,9 +60,14 @@ private:
     const Mesh& mesh(const ModelRef& asset);
     static void release(Mesh& m);
     void palette(Model& model, const Mesh& mesh, std::vector<float>& rows);
+    void parts(bool seeThrough, const std::function<void(GLuint)>& useLit);
 
     GLuint programs_[2] = {0, 0};   // flat, smooth
     std::map<const ModelAsset*, Mesh> meshes_;
+    // This pass's models, kept from their opaque parts to their see-through ones.
+    std::vector<Model*> models_;
+    std::vector<float> flashes_;
+    std::vector<const Mesh*> drawn_;
     std::vector<std::vector<float>> palettes_;
     std::vector<Mat4> world_;
 };

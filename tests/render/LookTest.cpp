@@ -387,6 +387,14 @@ TEST_F(Shot, ModelsAreDrawnInTheirPoseInTheScenesColoursInPlaceOfTheirColliders)
     // Props without joints stand where their objects are.
     EXPECT_GE(share(played.at("crate") + dt::Vec3(0, 0.5f, 0), {played.color("crate", "wood"), played.color("crate", "edge")}), 0.5f);
     EXPECT_GE(share(played.at("lamp") + dt::Vec3(0, 3, 0), {played.color("lamp", "metal")}), 0.5f);
+    // A see-through crate floats before the sky: blended over it, neither hidden by it nor drawn solid.
+    const dt::Color ghost = played.color("ghost", "wood");
+    ASSERT_LT(ghost.a, 1.0f);
+    const glm::ivec2 g = project(played.app, played.at("ghost") + dt::Vec3(0, 0.5f, 0), w, h);
+    ASSERT_TRUE(g.x >= 0 && g.y >= 0 && g.x < w && g.y < h);
+    const unsigned char* seen = p.at(g.x, g.y);
+    EXPECT_FALSE(shadeOf(seen, ghost)) << "drawn solid";
+    EXPECT_GT(seen[0], seen[2] + 20) << "hidden by the sky: " << int(seen[0]) << " " << int(seen[2]);
 }
 
 TEST_F(Shot, EveryLevelAndTheModelsDrawAtEachScreenShapeWithoutABlankOrBlackFrame)
