@@ -1,5 +1,6 @@
 #include "engine/Animator.h"
 
+#include "engine/AnimationJobs.h"
 #include "engine/App.h"
 #include "engine/GameObject.h"
 
@@ -35,6 +36,13 @@ void AnimationEvent::describeRecord(RecordBuilder<AnimationEvent>& b)
     b.field("time", &AnimationEvent::time);
     b.field("message", &AnimationEvent::message);
     b.field("arg", &AnimationEvent::arg);
+    b.field("onExit", &AnimationEvent::onExit);
+}
+
+void AnimatorBlendClip::describeRecord(RecordBuilder<AnimatorBlendClip>& b)
+{
+    b.field("clip", &AnimatorBlendClip::clip);
+    b.field("threshold", &AnimatorBlendClip::threshold);
 }
 
 void AnimatorState::describeRecord(RecordBuilder<AnimatorState>& b)
@@ -44,6 +52,10 @@ void AnimatorState::describeRecord(RecordBuilder<AnimatorState>& b)
     b.field("loop", &AnimatorState::loop);
     b.field("next", &AnimatorState::next);
     b.field("events", &AnimatorState::events);
+    b.field("clip", &AnimatorState::clip);
+    b.field("speed", &AnimatorState::speed);
+    b.field("blendParameter", &AnimatorState::blendParameter);
+    b.field("blend", &AnimatorState::blend);
 }
 
 void AnimatorTransition::describeRecord(RecordBuilder<AnimatorTransition>& b)
@@ -53,9 +65,12 @@ void AnimatorTransition::describeRecord(RecordBuilder<AnimatorTransition>& b)
     b.field("parameter", &AnimatorTransition::parameter);
     b.field("condition", &AnimatorTransition::condition);
     b.field("value", &AnimatorTransition::value);
+    b.field("duration", &AnimatorTransition::duration);
 }
 
 namespace {
+
+constexpr float kMinLiveWindow = 2 * static_cast<float>(Time::kFixedDeltaTime);
 
 std::vector<std::pair<std::string, std::string>> validateAnimator(const Animator& a)
 {
@@ -77,14 +92,31 @@ std::vector<std::pair<std::string, std::string>> validateAnimator(const Animator
         std::string at = "state " + std::to_string(i) + " (" + quoted(s.name) + ")";
         if (s.name.empty()) out.emplace_back("states", "state " + std::to_string(i) + " has no name");
         else if (!seen.insert(s.name).second) out.emplace_back("states", at + " is declared twice");
+        // A state with a clip takes the clip's length; the loader checks its events against it.
+        const bool clipped = !s.clip.empty() || !s.blend.empty();
         if (s.length < 0) out.emplace_back("states", at + ": length must not be negative");
-        if (s.loop && s.length <= 0) out.emplace_back("states", at + ": a looping state needs a positive length");
+        if (s.loop && s.length <= 0 && !clipped) out.emplace_back("states", at + ": a looping state needs a positive length");
+        if (!(s.speed >= 0) || !std::isfinite(s.speed)) out.emplace_back("states", at + ": speed must be zero or more");
         if (!s.next.empty() && !isState(s.next)) out.emplace_back("states", at + ": next " + quoted(s.next) + " names no state");
+        if (!s.clip.empty() && !s.blend.empty()) out.emplace_back("states", at + ": a state plays a clip or a blend, not both");
+        if (!s.blend.empty() && !names.count(s.blendParameter))
+            out.emplace_back("states", at + ": blendParameter " + quoted(s.blendParameter) + " is not declared");
+        for (std::size_t b = 1; b < s.blend.size(); ++b)
+            if (!(s.blend[b].threshold > s.blend[b - 1].threshold))
+                out.emplace_back("states", at + ", blend " + std::to_string(b) + ": thresholds must rise from clip to clip");
         for (std::size_t e = 0; e < s.events.size(); ++e) {
             const auto& ev = s.events[e];
             std::string eat = at + ", event " + std::to_string(e);
             if (ev.message.empty()) out.emplace_back("states", eat + " has no message");
-            if (ev.time < 0 || ev.time > s.length) out.emplace_back("states", eat + ": time must lie within the state's length");
+            if (ev.time < 0 || (!clipped && ev.time > s.length)) out.emplace_back("states", eat + ": time must lie within the state's length");
+            // Limb volumes move once a frame and contacts are found once a physics step; a window
+            // of two steps holds at least one step whose pose and flag are the same frame's.
+            float before = -1;
+            for (const auto& other : s.events)
+                if (&other != &ev && other.time <= ev.time && !other.onExit) before = std::max(before, other.time);
+            if (ev.onExit && before >= 0 && ev.time - before < kMinLiveWindow - 1e-6f)
+                out.emplace_back("states", eat + ": an on-exit event must come at least " + formatNumber(kMinLiveWindow) +
+                                               " s (two physics steps) after the event that opens its window");
         }
     }
     for (std::size_t i = 0; i < a.transitions.size(); ++i) {
@@ -95,6 +127,10 @@ std::vector<std::pair<std::string, std::string>> validateAnimator(const Animator
         if (!t.parameter.empty() && !names.count(t.parameter))
             out.emplace_back("transitions", at + ": parameter " + quoted(t.parameter) + " is not declared");
     }
+    for (std::size_t i = 0; i < a.transitions.size(); ++i)
+        if (!(a.transitions[i].duration >= 0) || !std::isfinite(a.transitions[i].duration))
+            out.emplace_back("transitions", "transition " + std::to_string(i) + ": duration must be zero or more");
+    if (!(a.crossFade >= 0) || !std::isfinite(a.crossFade)) out.emplace_back("crossFade", "must be zero or more");
     if (!a.defaultState.empty() && !isState(a.defaultState))
         out.emplace_back("defaultState", quoted(a.defaultState) + " names no state");
     return out;
@@ -112,6 +148,7 @@ void Animator::describe(TypeBuilder<Animator>& t)
     t.field("transitions", &Animator::transitions);
     t.field("defaultState", &Animator::defaultState);
     t.field("unscaledTime", &Animator::unscaledTime);
+    t.field("crossFade", &Animator::crossFade);
     t.op("SetTrigger", &Animator::SetTrigger);
     t.op("ResetTrigger", &Animator::ResetTrigger);
     t.op("Play", &Animator::Play);
@@ -241,8 +278,21 @@ const std::string& Animator::currentState() const
     return states.empty() ? none : states.front().name;
 }
 
-void Animator::enter(const AnimatorState& s)
+void Animator::enter(const AnimatorState& s, double fade)
 {
+    // What the state being left still owes: its on-exit events not yet sent in this pass.
+    std::vector<AnimationEvent> owed;
+    if (entered_)
+        for (std::size_t i = nextEvent_; i < sortedEvents_.size(); ++i)
+            if (sortedEvents_[i].onExit) owed.push_back(sortedEvents_[i]);
+    if (entered_ && fade > 0) {
+        fadeFrom_ = current_;
+        fadeFromTime_ = stateTime_;
+        fadeElapsed_ = 0;
+        fadeLength_ = fade;
+    } else {
+        fadeFrom_.clear();
+    }
     entered_ = true;
     current_ = s.name;
     stateTime_ = 0;
@@ -252,18 +302,22 @@ void Animator::enter(const AnimatorState& s)
     std::stable_sort(sortedEvents_.begin(), sortedEvents_.end(),
                      [](const AnimationEvent& a, const AnimationEvent& b) { return a.time < b.time; });
     nextEvent_ = 0;
+    for (const AnimationEvent& e : owed) {
+        gameObject().sendMessage(e.message, e.arg);
+        if (isDestroyed()) return;
+    }
 }
 
 void Animator::ensureEntered()
 {
     if (entered_) return;
-    if (const AnimatorState* s = findState(defaultState)) enter(*s);
-    else if (!states.empty()) enter(states.front());
+    if (const AnimatorState* s = findState(defaultState)) enter(*s, 0);
+    else if (!states.empty()) enter(states.front(), 0);
 }
 
 void Animator::play(std::string_view state)
 {
-    if (const AnimatorState* s = findState(state)) enter(*s);
+    if (const AnimatorState* s = findState(state)) enter(*s, crossFade);
 }
 
 bool Animator::conditionHolds(const AnimatorTransition& t)
@@ -284,7 +338,7 @@ bool Animator::conditionHolds(const AnimatorTransition& t)
     return false;
 }
 
-void Animator::lateUpdate()
+void Animator::step()
 {
     ensureEntered();
     if (!entered_) return;   // no states
@@ -302,12 +356,110 @@ void Animator::lateUpdate()
         const AnimatorState* to = findState(t.to);
         if (!to) continue;
         if (trigger) trigger->value = 0;
-        enter(*to);
+        enter(*to, t.duration);
+        if (isDestroyed()) return;
         break;
     }
     // In double precision: float frame times would drift from the clocks over a long loop.
     const Time& time = app().time();
-    advance(unscaledTime ? time.frameLength() : time.frameDelta());
+    const double dt = unscaledTime ? time.frameLength() : time.frameDelta();
+    if (!fadeFrom_.empty()) {
+        fadeElapsed_ += dt;
+        if (fadeElapsed_ >= fadeLength_ - kEps) fadeFrom_.clear();
+        else if (const AnimatorState* from = findState(fadeFrom_)) {
+            const double length = lengthOf(*from);
+            fadeFromTime_ += dt * rateOf(*from);
+            if (from->loop && length > 0) fadeFromTime_ = std::fmod(fadeFromTime_, length);
+            else fadeFromTime_ = std::min(fadeFromTime_, length);
+        }
+    }
+    if (const AnimatorState* s = findState(current_)) advance(dt * rateOf(*s));
+    if (isDestroyed()) return;
+    writePose();
+}
+
+double Animator::lengthOf(const AnimatorState& s)
+{
+    if (const StateClips* c = clipsOf(s)) {
+        if (c->clip) return c->clip->length;
+        if (!c->blend.empty() && c->blend[0]) return c->blend[0]->length;
+    }
+    return s.length;
+}
+
+const Animator::StateClips* Animator::clipsOf(const AnimatorState& s)
+{
+    if (s.clip.empty() && s.blend.empty()) return nullptr;
+    if (!model_ || model_->isDestroyed()) model_ = gameObject().getComponent<Model>();
+    const ModelAsset* asset = model_ ? model_->asset().get() : nullptr;
+    if (!asset) return nullptr;
+    if (clipsFor_ != asset) {
+        clipsFor_ = asset;
+        stateClips_.assign(states.size(), {});
+        for (std::size_t i = 0; i < states.size(); ++i) {
+            const AnimatorState& st = states[i];
+            StateClips& c = stateClips_[i];
+            if (!st.clip.empty()) c.clip = asset->findClip(st.clip);
+            for (const auto& b : st.blend) {
+                c.blend.push_back(asset->findClip(b.clip));
+                c.thresholds.push_back(b.threshold);
+            }
+        }
+    }
+    const std::size_t index = static_cast<std::size_t>(&s - states.data());
+    return index < stateClips_.size() ? &stateClips_[index] : nullptr;
+}
+
+double Animator::rateOf(const AnimatorState& s)
+{
+    double rate = s.speed;
+    const StateClips* c = clipsOf(s);
+    if (!c || c->blend.empty() || !c->blend[0]) return rate;
+    // The blend's clips keep step: its phase runs at the rate of the blended length.
+    const BlendPoint bp = blendPoint(c->thresholds, getFloat(s.blendParameter));
+    const ModelClip* a = c->blend[bp.a];
+    const ModelClip* b = c->blend[bp.b];
+    if (!a || !b) return rate;
+    const double blended = a->length + (b->length - a->length) * bp.w;
+    return blended > 0 ? rate * c->blend[0]->length / blended : rate;
+}
+
+void Animator::samplePose(const AnimatorState& s, double time, std::vector<JointPose>& pose)
+{
+    const StateClips* c = clipsOf(s);
+    if (!c) return;
+    if (c->clip) {
+        sampleClip(*c->clip, static_cast<float>(time), pose);
+        return;
+    }
+    if (c->blend.empty() || !c->blend[0]) return;
+    const double first = c->blend[0]->length;
+    const double phase = first > 0 ? time / first : 0;
+    const BlendPoint bp = blendPoint(c->thresholds, getFloat(s.blendParameter));
+    const ModelClip* a = c->blend[bp.a];
+    const ModelClip* b = c->blend[bp.b];
+    if (a) sampleClip(*a, static_cast<float>(phase * a->length), pose);
+    if (b && bp.w > 0) {
+        scratch2_ = model_->asset()->restPose();
+        sampleClip(*b, static_cast<float>(phase * b->length), scratch2_);
+        blendPoses(pose, scratch2_, bp.w, pose);
+    }
+}
+
+void Animator::writePose()
+{
+    if (!model_ || model_->isDestroyed()) model_ = gameObject().getComponent<Model>();
+    if (!model_ || !model_->asset()) return;
+    const ModelAsset& asset = *model_->asset();
+    pose_ = asset.restPose();
+    if (const AnimatorState* s = findState(current_)) samplePose(*s, stateTime_, pose_);
+    if (!fadeFrom_.empty())
+        if (const AnimatorState* from = findState(fadeFrom_)) {
+            scratch_ = asset.restPose();
+            samplePose(*from, fadeFromTime_, scratch_);
+            blendPoses(scratch_, pose_, static_cast<float>(std::clamp(fadeElapsed_ / fadeLength_, 0.0, 1.0)), pose_);
+        }
+    model_->writePose(pose_);
 }
 
 bool Animator::sendEvents(double until)
@@ -326,9 +478,9 @@ void Animator::advance(double dt)
 {
     const AnimatorState* s = findState(current_);
     if (!s || finished_) return;
+    const double length = lengthOf(*s);
     stateTime_ += dt;
-    if (s->loop) {
-        const double length = s->length;
+    if (s->loop && length > 0) {
         // A long frame may pass the end more than once; a bounded count keeps a tiny state from
         // stalling the frame.
         for (int laps = 0; stateTime_ >= length - kEps && laps < 1000; ++laps) {
@@ -339,14 +491,14 @@ void Animator::advance(double dt)
         sendEvents(stateTime_);
         return;
     }
-    if (stateTime_ < s->length - kEps) {
+    if (stateTime_ < length - kEps) {
         sendEvents(stateTime_);
         return;
     }
-    stateTime_ = s->length;
-    if (!sendEvents(s->length)) return;
+    stateTime_ = length;
+    if (!sendEvents(length)) return;
     if (const AnimatorState* next = s->next.empty() ? nullptr : findState(s->next)) {
-        enter(*next);
+        enter(*next, crossFade);
         return;
     }
     finished_ = true;   // holds its last pose

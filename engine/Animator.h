@@ -3,6 +3,7 @@
 #include "engine/Assets.h"
 #include "engine/Binding.h"
 #include "engine/Component.h"
+#include "engine/Model.h"
 
 #include <array>
 #include <cstdint>
@@ -63,16 +64,33 @@ struct AnimationEvent {
     float time = 0;
     std::string message;
     Arg arg;
+    // Also sent when the state is left before this event's time in the current pass: the event
+    // that switches a limb's hit flag off, so that an interrupted blow leaves no limb live.
+    bool onExit = false;
+};
+
+// One clip of a blend state and the parameter value at which it plays alone.
+struct AnimatorBlendClip {
+    static constexpr const char* kRecordName = "AnimatorBlendClip";
+    static void describeRecord(RecordBuilder<AnimatorBlendClip>& b);
+    std::string clip;
+    float threshold = 0;
 };
 
 struct AnimatorState {
     static constexpr const char* kRecordName = "AnimatorState";
     static void describeRecord(RecordBuilder<AnimatorState>& b);
     std::string name;
-    float length = 1;           // seconds
+    float length = 1;           // seconds; a state with a clip or a blend takes its clip's length
     bool loop = false;
     std::string next;           // entered when a state that does not loop finishes; "" stays
-    std::vector<AnimationEvent> events;
+    std::vector<AnimationEvent> events;   // at times on the clip's timeline
+    std::string clip;           // a clip of the object's Model, "" for none
+    float speed = 1;            // playback rate
+    // A blend of clips by a float parameter (locomotion: idle, walk, run by "Speed"), played in
+    // step at their common phase; events and length are those of the first clip.
+    std::string blendParameter;
+    std::vector<AnimatorBlendClip> blend;
 };
 
 struct AnimatorTransition {
@@ -83,6 +101,7 @@ struct AnimatorTransition {
     std::string parameter;      // "" for none: taken as soon as `from` is current
     AnimatorCondition condition = AnimatorCondition::Equals;
     AnimatorValue value{1};     // a bool's true by default
+    float duration = 0.1f;      // seconds of cross-fade into the new state's pose
 };
 
 // The controller of a character's animation: parameters the game sets, states with lengths that
@@ -97,6 +116,7 @@ public:
     std::vector<AnimatorTransition> transitions;
     std::string defaultState;   // "" for the first state
     bool unscaledTime = false;  // plays on real frame time, through pauses
+    float crossFade = 0.1f;     // seconds of cross-fade for play() and for a finished state's next
 
     // Setting a parameter nobody declared creates it; one declared with another type is left alone.
     void setBool(std::string_view name, bool v);
@@ -125,8 +145,12 @@ public:
     void ResetTrigger(const std::string& name) { resetTrigger(name); }
     void Play(const std::string& state) { play(state); }
 
-    // Advances playback by one frame: transitions, then time and the events it passes.
-    void lateUpdate() override;
+    // The animation step of a frame: transitions, then time and the events it passes, then the
+    // pose of the object's Model (cross-fades included) written to its joints.
+    void step();
+
+    // The length of a state: its clip's when it has one (and the model is loaded), else its own.
+    double lengthOf(const AnimatorState& s);
 
 private:
     struct Param {
@@ -141,9 +165,20 @@ private:
     const Param* findParam(std::string_view name) const;
     void ensureParams() const;
     void ensureEntered();
-    void enter(const AnimatorState& s);
+    void enter(const AnimatorState& s, double fade);
     bool conditionHolds(const AnimatorTransition& t);
     void advance(double dt);
+    // The clips of each state, found in the model when it changes.
+    struct StateClips {
+        const ModelClip* clip = nullptr;
+        std::vector<const ModelClip*> blend;
+        std::vector<float> thresholds;
+    };
+    const StateClips* clipsOf(const AnimatorState& s);
+    // Playback rate of a state in its own seconds per second: its speed, and a blend's phase rate.
+    double rateOf(const AnimatorState& s);
+    void samplePose(const AnimatorState& s, double time, std::vector<JointPose>& pose);
+    void writePose();
     // Sends the current state's events up to `until`; false when a receiver changed the state or
     // destroyed this animator.
     bool sendEvents(double until);
@@ -157,6 +192,16 @@ private:
     std::size_t nextEvent_ = 0;
     bool finished_ = false;
     std::uint64_t entries_ = 0;
+
+    // The cross-fade from the state left, which plays on under the new one until it is done.
+    std::string fadeFrom_;
+    double fadeFromTime_ = 0;
+    double fadeElapsed_ = 0;
+    double fadeLength_ = 0;
+    Model* model_ = nullptr;
+    const ModelAsset* clipsFor_ = nullptr;
+    std::vector<StateClips> stateClips_;
+    std::vector<JointPose> pose_, scratch_, scratch2_;
 };
 
 // The simple clip player: plays one of its clips (their lengths come from the scene's clips).

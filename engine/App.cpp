@@ -1,5 +1,7 @@
 #include "engine/App.h"
 
+#include "engine/Animator.h"
+
 #include "engine/Camera.h"
 #include "engine/Services.h"
 #include "engine/SettingsStore.h"
@@ -315,12 +317,23 @@ void App::frame()
     updateAll();
     scheduler_.runDueCalls();
     scheduler_.runDueRoutines();
+    animationStep();
     dispatch([](Component* c) { c->lateUpdate(); });
     dispatch([](Component* c) { c->onGUI(); });
 
     endOfFrame();
     input_.endFrame();
     time_.endFrame();
+}
+
+// Every animator in the order of the other hooks, after the routines and before lateUpdate, so that
+// what follows a joint (a camera on a head) sees this frame's pose.
+void App::animationStep()
+{
+    if (!animatorType_) animatorType_ = registry_->find(std::type_index(typeid(Animator)));
+    dispatch([this](Component* c) {
+        if (c->typeInfo() == animatorType_ || (!c->typeInfo() && dynamic_cast<Animator*>(c))) static_cast<Animator*>(c)->step();
+    });
 }
 
 void App::updateAll()

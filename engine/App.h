@@ -180,6 +180,7 @@ private:
     template <class F>
     void dispatch(F&& hook);
     void runStarts(ObjectSet& set);
+    void animationStep();
     void endOfFrame();
     void performLoad(int index);
     // Awake and onEnable, in this order, for the active components that have not woken yet.
@@ -187,6 +188,7 @@ private:
     GameObject* spawn(const Template& t, GameObject* parent, const Vec3* position, const Quat* rotation);
 
     std::shared_ptr<const Registry> registry_;
+    const TypeInfo* animatorType_ = nullptr;
     AppOptions options_;
     Time time_;
     Input input_;

@@ -3,6 +3,7 @@
 #include "engine/Animator.h"
 #include "engine/Audio.h"
 #include "engine/Camera.h"
+#include "engine/Model.h"
 #include "engine/Render.h"
 #include "engine/UI.h"
 #include "engine/UiLayout.h"
@@ -17,6 +18,7 @@ void registerEngineComponents(Registry& r)
     r.add<LineRenderer>();
     r.add<Animator>();
     r.add<Animation>();
+    r.add<Model>();
     r.add<AudioSource>();
     r.add<AudioListener>();
     r.add<Text>();

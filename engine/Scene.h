@@ -2,6 +2,7 @@
 
 #include "engine/Assets.h"
 #include "engine/Math.h"
+#include "engine/ModelFile.h"
 #include "engine/ObjectSet.h"
 #include "engine/Registry.h"
 
@@ -37,6 +38,8 @@ struct Template {
     std::map<std::string, SpriteRef, std::less<>> sprites;
     // The ids of the templates its fields name, itself among them if it does: what a copy may spawn.
     std::set<std::string, std::less<>> templatesNamed;
+    // The loaded file of each Model in it, by the component's place.
+    std::map<std::string, ModelRef, std::less<>> models;
 };
 
 // A per-scene system the frame steps, such as the physics world. Kept behind this seam so that the

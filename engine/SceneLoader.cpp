@@ -4,6 +4,8 @@
 
 #include "engine/App.h"
 #include "engine/GameObject.h"
+#include "engine/Model.h"
+#include "engine/ModelLayout.h"
 #include "engine/ObjectSet.h"
 
 #include <fmt/format.h>
@@ -392,6 +394,14 @@ public:
 
     // The ids of the built objects, in file order (duplicates are the caller's to refuse).
     const std::vector<std::pair<std::string, GameObject*>>& ids() const { return ids_; }
+
+    // Gives each built Model the file the layout loaded for it, by the component's place.
+    void attachModels(const std::map<std::string, ModelRef, std::less<>>& models)
+    {
+        for (const Pending& p : pending_)
+            if (auto* m = dynamic_cast<Model*>(p.component))
+                if (auto it = models.find(p.where); it != models.end()) m->setAsset(it->second);
+    }
 
 private:
     struct Pending {
@@ -849,6 +859,16 @@ Json Expander::expand(const Json& desc, const PrefabFile& file, const std::strin
     if (auto kids = copy.find("children"); kids != copy.end() && kids->is_array())
         for (std::size_t i = 0; i < kids->size(); ++i)
             (*kids)[i] = expand((*desc.find("children"))[i], file, child(child(src, "children"), i), child(child(out, "children"), i), prefix, scope, via);
+    // What hangs from a model's joints is laid out like children (the joints themselves later).
+    if (auto joints = copy.find("joints"); joints != copy.end() && joints->is_object())
+        for (auto e = joints->begin(); e != joints->end(); ++e) {
+            auto kids = e->is_object() ? e->find("children") : e->end();
+            if (kids == e->end() || !kids->is_array()) continue;
+            const Json& written = (*desc.find("joints"))[e.key()]["children"];
+            const std::string eSrc = child(child(src, "joints"), e.key()), eOut = child(child(out, "joints"), e.key());
+            for (std::size_t i = 0; i < kids->size(); ++i)
+                (*kids)[i] = expand(written[i], file, child(child(eSrc, "children"), i), child(child(eOut, "children"), i), prefix, scope, via);
+        }
     return copy;
 }
 
@@ -1065,6 +1085,66 @@ Json layOutScene(const Json& doc, const Json* objects, ProblemSink& sink, std::v
     return laidOut;
 }
 
+// ---- Models ----------------------------------------------------------------------------------
+
+// A Model names its file under the nearest folder called "assets" at or above the folder of the
+// file that is being loaded (scenes/level1.json and scenes/prefabs/characters.json both find the
+// game's assets/).
+ModelLayout::Load modelLoader(ModelCache& cache, const std::string& fileLabel)
+{
+    std::error_code ec;
+    fs::path folder = fs::absolute(fs::path(fileLabel).parent_path(), ec);
+    fs::path root;
+    for (fs::path p = folder; !ec && !p.empty(); p = p.parent_path()) {
+        if (fs::is_directory(p / "assets", ec)) {
+            root = p / "assets";
+            break;
+        }
+        if (p == p.parent_path()) break;
+    }
+    return [&cache, root](const std::string& file, std::string& reason) -> ModelRef {
+        const fs::path named(file);
+        bool inside = !named.is_absolute();
+        for (const auto& part : named) inside = inside && part != "..";
+        if (!inside) return reason = "a model file is named under assets/, without \"..\": " + inQuotes(file), nullptr;
+        if (root.empty()) return reason = "cannot find the model " + inQuotes(file) + ": no assets folder at or above the scene's folder", nullptr;
+        const std::string path = (root / named).lexically_normal().string();
+        std::string why;
+        ModelRef m = cache.load(path, why);
+        if (!m) reason = "cannot load the model " + path + ": " + why;
+        return m;
+    };
+}
+
+// A place and all below it, named again at another place (of what the layout moved there).
+template <class Map>
+void rebase(Map& map, const std::string& from, const std::string& to)
+{
+    const std::string prefix = from + "/";
+    std::vector<std::pair<std::string, typename Map::mapped_type>> moved;
+    for (auto it = map.lower_bound(prefix); it != map.end() && it->first.compare(0, prefix.size(), prefix) == 0; ++it)
+        moved.emplace_back(to + it->first.substr(from.size()), it->second);
+    for (auto& [k, v] : moved) map[k] = v;
+}
+
+// Each laid-out joint is reported where its "joints" entry was written, and what was laid out
+// under that entry where it was written.
+void placeJoints(const ModelLayout& layout, Expansion& x, const std::string& file)
+{
+    for (const auto& [joint, entry] : layout.jointPlaces()) {
+        rebase(x.origins, entry, joint);
+        rebase(x.scopes, entry, joint);
+        std::set<std::string, std::less<>> removed;
+        for (const auto& r : x.removed)
+            if (r.compare(0, entry.size() + 1, entry + "/") == 0) removed.insert(joint + r.substr(entry.size()));
+        x.removed.insert(removed.begin(), removed.end());
+        if (!x.origins.count(joint)) {
+            auto o = originOf(x.origins, entry);
+            x.origins[joint] = o ? *o : Origin{file, entry, ""};
+        }
+    }
+}
+
 // ---- The scene file --------------------------------------------------------------------------
 
 class SceneReader {
@@ -1230,7 +1310,8 @@ std::string firstAt(const ProblemSink& sink, const std::string& object)
 
 // Ids are checked before any object is made, so that every reference, in any direction, meets
 // the whole table. Instances are laid out by then: their ids hold the separator by right.
-void collectIds(IdTable& ids, ProblemSink& sink, const Json& desc, const std::string& where, const std::string& inTemplate)
+void collectIds(IdTable& ids, ProblemSink& sink, const Json& desc, const std::string& where, const std::string& inTemplate,
+                const ModelLayout* models = nullptr)
 {
     if (!desc.is_object()) return;   // reported when it is built
     if (auto it = desc.find("id"); it != desc.end()) {
@@ -1241,7 +1322,7 @@ void collectIds(IdTable& ids, ProblemSink& sink, const Json& desc, const std::st
             sink.add(at, "an id cannot be empty");
         } else if (it->get<std::string>().find('#') != std::string::npos) {
             sink.add(at, "an id cannot hold \"#\": copies made at run time are named with it");
-        } else if (!inTemplate.empty() && it->get<std::string>().find(kIdSeparator) != std::string::npos) {
+        } else if (!inTemplate.empty() && it->get<std::string>().find(kIdSeparator) != std::string::npos && !(models && models->isJoint(where))) {
             sink.add(at, "an id cannot hold \"/\": it joins an instance's id to the ids inside it");
         } else {
             auto [entry, fresh] = ids.emplace(it->get<std::string>(), IdEntry{where, inTemplate});
@@ -1249,7 +1330,7 @@ void collectIds(IdTable& ids, ProblemSink& sink, const Json& desc, const std::st
         }
     }
     if (auto it = desc.find("children"); it != desc.end() && it->is_array())
-        for (std::size_t i = 0; i < it->size(); ++i) collectIds(ids, sink, (*it)[i], child(child(where, "children"), i), inTemplate);
+        for (std::size_t i = 0; i < it->size(); ++i) collectIds(ids, sink, (*it)[i], child(child(where, "children"), i), inTemplate, models);
 }
 
 void SceneReader::read(const Json& doc)
@@ -1278,6 +1359,17 @@ void SceneReader::read(const Json& doc)
     Json laidOut = layOutScene(doc, objects, sink_, sink_.list() ? *sink_.list() : dropped, expansion_);
     if (objects) objects = &laidOut;
     sink_.setOrigins(&expansion_.origins);
+    // Then the joints of the models, in the objects and in the templates.
+    ModelLayout models(modelLoader(app_.shared<ModelCache>(), sink_.file()),
+                       [this](const std::string& where, const std::string& reason) { sink_.add(where, reason); });
+    for (std::size_t i = 0; objects && i < laidOut.size(); ++i) models.layOut(laidOut[i], child("/objects", i));
+    Json templatesOut;
+    if (templates) {
+        templatesOut = *templates;
+        for (std::size_t i = 0; i < templatesOut.size(); ++i) models.layOut(templatesOut[i], child("/templates", i));
+        templates = &templatesOut;
+    }
+    placeJoints(models, expansion_, sink_.file());
 
     // Ids first: templates, then scene objects.
     std::vector<std::pair<std::shared_ptr<Template>, std::size_t>> usable;
@@ -1294,11 +1386,11 @@ void SceneReader::read(const Json& doc)
                 sink_.add(where, "a template needs an \"id\"");
                 continue;
             }
-            collectIds(ids_, sink_, t, where, id->is_string() ? id->get<std::string>() : "");
+            collectIds(ids_, sink_, t, where, id->is_string() ? id->get<std::string>() : "", &models);
             if (!id->is_string() || ids_.find(id->get<std::string>()) == ids_.end() ||
                 ids_.find(id->get<std::string>())->second.where != where)
                 continue;   // refused above
-            auto made = std::make_shared<Template>(Template{id->get<std::string>(), t, sink_.file(), where, scene_.clips, scene_.sprites, {}});
+            auto made = std::make_shared<Template>(Template{id->get<std::string>(), t, sink_.file(), where, scene_.clips, scene_.sprites, {}, models.models()});
             scene_.templates[made->id] = made;
             usable.emplace_back(made, i);
         }
@@ -1310,6 +1402,7 @@ void SceneReader::read(const Json& doc)
     ObjectBuilder builder(app_, scene_.objects, sink_, &expansion_);
     if (objects)
         for (std::size_t i = 0; i < objects->size(); ++i) builder.build((*objects)[i], child("/objects", i), nullptr);
+    builder.attachModels(models.models());
     ObjectsById byId;
     for (const auto& [id, o] : builder.ids())
         if (byId.emplace(id, o).second) scene_.registerId(id, o);
@@ -1441,6 +1534,7 @@ GameObject* buildTemplate(App& app, const Template& t, GameObject* parent, const
         ObjectBuilder builder(app, set, silent);
         root = builder.build(t.data, t.where, parent);
         if (!root) return nullptr;
+        builder.attachModels(t.models);
         {
             ObjectsById inner;
             for (const auto& [id, o] : builder.ids()) inner.emplace(id, o);
@@ -1456,7 +1550,9 @@ GameObject* buildTemplate(App& app, const Template& t, GameObject* parent, const
                 o->setId("");
                 continue;
             }
-            o->setId(o == root ? rootId : id + suffix);
+            // A joint's id ("ped/mixamorig:Hips") follows its character's copy ("ped#1/mixamorig:Hips").
+            const auto slash = id.find(kIdSeparator);
+            o->setId(o == root ? rootId : slash == std::string::npos ? id + suffix : id.substr(0, slash) + suffix + id.substr(slash));
             scene->registerId(o->id(), o);
         }
         if (position) root->transform().setPosition(*position);
@@ -1541,6 +1637,9 @@ bool readSceneLaidOut(const std::string& path, Json& out)
     ProblemSink sink(path, &ignored);
     Expansion x;
     *objects = layOutScene(out, &*objects, sink, ignored, x);
+    ModelCache cache;
+    ModelLayout models(modelLoader(cache, path), [](const std::string&, const std::string&) {});
+    for (std::size_t i = 0; i < objects->size(); ++i) models.layOut((*objects)[i], child("/objects", i));
     return true;
 }
 
@@ -1563,7 +1662,7 @@ public:
     TemplateRef findTemplate(std::string_view id) override
     {
         auto& t = templates_[std::string(id)];
-        if (!t) t = std::make_shared<Template>(Template{std::string(id), Json::object(), sink_.file(), "", {}, {}});
+        if (!t) t = std::make_shared<Template>(Template{std::string(id), Json::object(), sink_.file(), "", {}, {}, {}, {}});
         return t;
     }
     ClipRef findClip(std::string_view name) override { return std::make_shared<const AudioClip>(AudioClip{std::string(name), 1.0f}); }
@@ -1607,14 +1706,19 @@ std::vector<LoadProblem> checkPrefabFile(const std::shared_ptr<const Registry>& 
                 ProblemSink sink(path, &problems);
                 Expander expander(x, problems);
                 const Scope* own = &x.store.emplace_back(Scope{"", def->first, def->first, nullptr});
-                const Json laidOut = expander.expand(*def->second.first, *file, where, where, "", own, "");
+                Json laidOut = expander.expand(*def->second.first, *file, where, where, "", own, "");
                 sink.setOrigins(&x.origins);
+                ModelLayout models(modelLoader(scratch.shared<ModelCache>(), path),
+                                   [&sink](const std::string& at, const std::string& reason) { sink.add(at, reason); });
+                models.layOut(laidOut, where);
+                placeJoints(models, x, path);
                 IdTable ids;
                 collectIds(ids, sink, laidOut, where, "");
                 ActivationHold hold(scratch);
                 ObjectSet objects(scratch);
                 ObjectBuilder builder(scratch, objects, sink, &x);
                 builder.build(laidOut, where, nullptr);
+                builder.attachModels(models.models());
                 ObjectsById byId(builder.ids().begin(), builder.ids().end());
                 PrefabCheckContext ctx(scratch, sink, byId);
                 builder.loadFields(ctx, true);

@@ -7,7 +7,8 @@
 namespace dt {
 
 // The ragdoll switcher on a character's root. Ragdolled, the character's animation is off and the
-// bodies of its parts (every body below the root) fall under physics, from rest, from the pose they are in;
+// bodies of its parts (every body below the root with a solid collider on its own object; a model's
+// joints when the scene gives them bodies) fall under physics, from rest, from the pose they are in;
 // not ragdolled, the parts are kinematic again and the animation drives them.
 class Ragdoll : public Component {
 public:

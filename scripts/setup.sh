@@ -6,7 +6,7 @@ PACKAGES="cmake ninja-build g++ make pkg-config
 libbullet-dev librecast-dev libglm-dev nlohmann-json3-dev libfmt-dev libcli11-dev libstb-dev
 libgtest-dev libgmock-dev libbenchmark-dev
 libsdl2-dev libepoxy-dev libegl-dev libegl-mesa0 libgl1-mesa-dri fonts-dejavu-core xvfb xauth xdotool
-libopenal-dev libsndfile1-dev python3 python3-jsonschema"
+libopenal-dev libsndfile1-dev libtinygltf-dev python3 python3-jsonschema"
 # `setup.sh fuzz` adds the compiler of the fuzz targets, which the game and its tests never need.
 if [ "${1:-}" = fuzz ]; then
     PACKAGES="$PACKAGES clang-14 libclang-rt-14-dev"

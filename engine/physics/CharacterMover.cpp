@@ -161,6 +161,7 @@ void CharacterMover::move(Vec3 move, bool crouch, bool jump)
     }
     applyCrouch(crouch);
     if (crouching) walk *= 0.5f;
+    speed_ = glm::length(walk);
     checkDistance_ = isGrounded ? groundCheckDistance : (rising > 0 || jumped ? 0.01f : groundCheckDistance);
 
     Vec3 pos = transform().position();
@@ -218,6 +219,7 @@ void CharacterMover::animate()
     Animator* a = gameObject().getComponent<Animator>();
     if (!a) return;
     a->setFloat("Forward", forwardAmount);
+    a->setFloat("Speed", speed_);
     a->setFloat("Turn", turnAmount);
     a->setBool("Crouch", crouching);
     a->setBool("OnGround", isGrounded);

@@ -13,7 +13,8 @@ class CapsuleCollider;
 
 // Moves, turns, jumps and crouches a humanoid from a move vector, and drives its animator's
 // locomotion ("Grounded", "Airborne", "Crouching" and the parameters "Forward", "Turn", "Crouch",
-// "OnGround", "Jump"). Its own ground check keeps it on the ground under gravity, whether its capsule
+// "OnGround", "Jump", and "Speed", the walking speed in metres a second, which a blend state of
+// idle, walk and run follows). Its own ground check keeps it on the ground under gravity, whether its capsule
 // is solid or a trigger. The object's origin is at the feet.
 class CharacterMover : public Component {
 public:
@@ -60,6 +61,7 @@ private:
     Vec3 groundNormal_{0.0f, 1.0f, 0.0f};
     float groundY_ = 0.0f;
     float checkDistance_ = 0.1f;
+    float speed_ = 0.0f;
 };
 
 } // namespace dt

@@ -1145,7 +1145,7 @@ struct PhysicsWorld::Impl {
         if (!c || c->id == 0) return true;
         if (f.ignoreBody && c->body && c->body->comp == f.ignoreBody) return true;
         if (f.ignoreObject && &c->comp->gameObject() == f.ignoreObject) return true;
-        return false;
+        return c->comp->gameObject().layer() == kIgnoreRaycastLayer;
     }
 
     bool passesBroad(const btCollisionObject* o, const CastFilter& f, bool hitTriggers) const
@@ -1475,7 +1475,7 @@ bool sphereCast(App& app, const Vec3& origin, float radius, const Vec3& dir, flo
 
 bool tap(GameObject& object)
 {
-    if (!object.activeInHierarchy() || object.isDestroyed()) return false;
+    if (!object.activeInHierarchy() || object.isDestroyed() || object.layer() == kIgnoreRaycastLayer) return false;
     bool touchable = false;
     for (Collider* c : object.getComponents<Collider>()) touchable = touchable || c->enabled();
     if (!touchable) return false;

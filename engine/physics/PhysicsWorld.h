@@ -43,6 +43,10 @@ struct PhysicsSettings {
 };
 
 // What a cast may pass through, beyond the project-wide trigger setting.
+// Casts and taps pass through colliders on this layer ("Ignore Raycast"): a model's joints are on it,
+// so a shot or a touch at a character reaches the character and not the limb volume in front of it.
+inline constexpr int kIgnoreRaycastLayer = 2;
+
 struct CastFilter {
     const Body* ignoreBody = nullptr;          // colliders moving with this body
     const GameObject* ignoreObject = nullptr;  // colliders on this object
@@ -115,7 +119,8 @@ namespace physics {
 bool raycast(App& app, const Vec3& origin, const Vec3& dir, float maxDistance, RaycastHit& hit);
 bool sphereCast(App& app, const Vec3& origin, float radius, const Vec3& dir, float maxDistance, RaycastHit& hit);
 // A touch on the object's collider: every component of the object hears onTap, enabled or not.
-// An object that is inactive, being destroyed, or has no enabled collider of its own takes no touch.
+// An object that is inactive, being destroyed, on the "Ignore Raycast" layer, or has no enabled
+// collider of its own takes no touch.
 bool tap(GameObject& object);
 } // namespace physics
 

@@ -1,3 +1,6 @@
+// States, events and transitions are written by their first fields, the rest left at their defaults.
+#pragma GCC diagnostic ignored "-Wmissing-field-initializers"
+
 #include "engine/Animator.h"
 #include "tests/engine/PlatformFixture.h"
 

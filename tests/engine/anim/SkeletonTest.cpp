@@ -1,0 +1,450 @@
+#include "engine/AnimationJobs.h"
+#include "engine/Animator.h"
+#include "engine/App.h"
+#include "engine/EngineComponents.h"
+#include "engine/GameObject.h"
+#include "engine/Model.h"
+#include "engine/SceneLoader.h"
+#include "engine/nav/NavComponents.h"
+#include "engine/physics/CharacterMover.h"
+#include "engine/physics/PhysicsComponents.h"
+#include "engine/physics/PhysicsWorld.h"
+#include "app/ComponentList.h"
+#include "game/GameComponents.h"
+#include "game/level/GameManager.h"
+#include "game/player/HealthManager.h"
+#include "platform/Ragdoll.h"
+#include "game/player/PlayerScript.h"
+#include "tests/app/AppTestSupport.h"
+#include "tests/engine/anim/TestModel.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+namespace dt::test {
+namespace {
+
+// Counts the messages an animation sends, and when.
+class Tally : public Component {
+public:
+    static constexpr std::string_view kTypeName = "Tally";
+    static void describe(TypeBuilder<Tally>& t)
+    {
+        t.op("On", &Tally::On);
+        t.op("Off", &Tally::Off);
+    }
+    void On()
+    {
+        live = true;
+        ons.push_back(app().time().frame());
+    }
+    void Off()
+    {
+        live = false;
+        ++offs;
+    }
+    bool live = false;
+    std::vector<std::uint64_t> ons;
+    int offs = 0;
+};
+
+std::shared_ptr<const Registry> registry()
+{
+    auto r = std::make_shared<Registry>();
+    registerEngineComponents(*r);
+    registerPhysicsComponents(*r);
+    registerNavigationComponents(*r);
+    registerGameComponents(*r);
+    r->add<Tally>();
+    return r;
+}
+
+float angleAboutX(const Quat& q) { return glm::degrees(2.0f * std::atan2(q.x, q.w)); }
+
+// A folder with assets/models/humanoid.glb and the scenes a test writes beside it.
+class Skeleton : public ::testing::Test {
+protected:
+    Skeleton()
+    {
+        std::filesystem::create_directories(folder.path() + "/assets/models");
+        writeFile(folder.path() + "/assets/models/humanoid.glb", writeGlb(humanoid()));
+    }
+
+    SceneLoadResult load(const std::string& objects, const std::string& extra = "")
+    {
+        const std::string path = folder.write("scene.json", "{" + extra + "\"objects\": [" + objects + "]}");
+        return loadSceneFile(app, path, 1);
+    }
+    ::testing::AssertionResult open(const std::string& objects, const std::string& extra = "")
+    {
+        SceneLoadResult r = load(objects, extra);
+        if (!r.scene) return ::testing::AssertionFailure() << (r.problems.empty() ? "" : r.problems.front().text());
+        app.setScene(std::move(r.scene));
+        return ::testing::AssertionSuccess();
+    }
+    GameObject& object(const std::string& id)
+    {
+        GameObject* o = app.findById(id);
+        EXPECT_NE(o, nullptr) << id;
+        return *o;
+    }
+
+    TempFolder folder;
+    App app{registry(), [] {
+                AppOptions o;
+                o.keepTrace = true;
+                return o;
+            }()};
+    bool installed = [this] {
+        installEngineSystems(app);
+        return true;
+    }();
+};
+
+constexpr const char* kModel = R"({"type": "Model", "file": "models/humanoid.glb"})";
+
+TEST_F(Skeleton, JointsAreNamedChildrenWithIdsAndASceneGivesThemComponents)
+{
+    ASSERT_TRUE(open(std::string(R"({"id": "player", "name": "Player", "tag": "Player", "position": [1, 0, 2],
+        "components": [)") + kModel + R"(],
+        "joints": { "mixamorig:RightHand": { "components": [
+            {"type": "BoxCollider", "isTrigger": true, "size": [0.1, 0.1, 0.1]},
+            {"type": "Tally"} ] } } },
+      {"id": "watcher", "components": [{"type": "FollowTarget", "target": "player/mixamorig:RightHand"}]})"));
+    GameObject& player = object("player");
+    GameObject* hips = player.findChild("mixamorig:Hips");
+    ASSERT_NE(hips, nullptr) << "the root joint is a direct child, the armature folded away";
+    EXPECT_EQ(hips->id(), "player/mixamorig:Hips");
+    EXPECT_EQ(player.findChild("Armature"), nullptr);
+    GameObject& hand = object("player/mixamorig:RightHand");
+    EXPECT_EQ(hand.name(), "mixamorig:RightHand");
+    EXPECT_EQ(hand.parent()->name(), "mixamorig:RightForeArm");
+    EXPECT_EQ(hand.layer(), kIgnoreRaycastLayer);
+    EXPECT_EQ(hand.tag(), "Untagged");
+    ASSERT_NE(hand.getComponent<BoxCollider>(), nullptr);
+    ASSERT_NE(hand.getComponent<Tally>(), nullptr);
+    Body* body = hand.getComponent<Body>();
+    ASSERT_NE(body, nullptr) << "a limb volume carries a body of its own";
+    EXPECT_TRUE(body->kinematic);
+    EXPECT_EQ(hand.getComponent<BoxCollider>()->attachedBody(), body);
+    // Placed in the file's rest pose, under the character.
+    const Vec3 p = hand.transform().position();
+    EXPECT_NEAR(p.x, 1 + 0.73f, 1e-5f);
+    EXPECT_NEAR(p.y, 0.95f + 0.1f + 0.12f + 0.12f + 0.1f, 1e-5f);
+    EXPECT_NEAR(p.z, 2, 1e-5f);
+    auto* model = player.getComponent<Model>();
+    ASSERT_NE(model, nullptr);
+    EXPECT_EQ(model->joint("mixamorig:RightHand"), &hand);
+    EXPECT_EQ(model->jointCount(), 22u);
+}
+
+TEST_F(Skeleton, PrefabInstancesAndTemplateCopiesNameTheirJointsAfterThemselves)
+{
+    folder.write("chars.json", std::string(R"({"define": [{"id": "thug", "tag": "Enemy", "components": [)") + kModel +
+                                   R"(, {"type": "Tally"}],
+        "joints": {"mixamorig:RightForeArm": {"components": [{"type": "BoxCollider", "isTrigger": true}]}}}]})");
+    ASSERT_TRUE(open(R"({"id": "thug1", "prefab": "thug"}, {"id": "thug2", "prefab": "thug"},
+        {"id": "follow", "components": [{"type": "FollowTarget", "target": "thug2/mixamorig:RightForeArm"}]})",
+                     std::string(R"("prefabs": ["chars.json"], "templates": [{"id": "ped", "components": [)") + kModel + R"(]}],)"));
+    GameObject& arm1 = object("thug1/mixamorig:RightForeArm");
+    GameObject& arm2 = object("thug2/mixamorig:RightForeArm");
+    EXPECT_NE(&arm1, &arm2);
+    GameObject* up = &arm2;
+    for (int i = 0; i < 7 && up; ++i) up = up->parent();   // forearm, arm, shoulder, three spines, hips
+    EXPECT_EQ(up, &object("thug2"));
+    EXPECT_NE(arm2.getComponent<BoxCollider>(), nullptr);
+    GameObject* copy = app.instantiate(*app.scene()->findTemplate("ped"));
+    ASSERT_NE(copy, nullptr);
+    EXPECT_EQ(copy->id(), "ped#1");
+    EXPECT_EQ(app.findById("ped#1/mixamorig:Head"), copy->findChild("mixamorig:Hips")->findChild("mixamorig:Spine")
+                                                       ->findChild("mixamorig:Spine1")->findChild("mixamorig:Spine2")
+                                                       ->findChild("mixamorig:Neck")->findChild("mixamorig:Head"));
+}
+
+TEST_F(Skeleton, BadModelsClipsAndJointsAreRefusedAtTheirPlace)
+{
+    folder.write("assets/models/broken.glb", "glTF but not really");
+    struct Case {
+        std::string objects;
+        std::string where;
+        std::string says;
+    };
+    const Case cases[] = {
+        {R"({"id": "a", "components": [{"type": "Model", "file": "models/nope.glb"}]})", "/objects/0/components/0/file", "no such file"},
+        {R"({"id": "a", "components": [{"type": "Model", "file": "models/broken.glb"}]})", "/objects/0/components/0/file",
+         "not a readable glTF file"},
+        {R"({"id": "a", "components": [{"type": "Model", "file": "../scene.json"}]})", "/objects/0/components/0/file", "under assets/"},
+        {std::string(R"({"id": "a", "components": [)") + kModel + R"(], "joints": {"mixamorig:RightHnd": {}}})",
+         "/objects/0/joints/mixamorig:RightHnd", "has no joint \"mixamorig:RightHnd\""},
+        {std::string(R"({"id": "a", "components": [)") + kModel + R"(], "joints": {"mixamorig:Head": {"position": [0, 1, 0]}}})",
+         "/objects/0/joints/mixamorig:Head/position", "unknown key \"position\" of a joint"},
+        {R"({"id": "a", "joints": {"mixamorig:Head": {}}})", "/objects/0/joints", "need a Model"},
+        {std::string(R"({"id": "a", "components": [)") + kModel + R"(, {"type": "Animator", "states": [{"name": "K", "clip": "Kick"}]}]})",
+         "/objects/0/components/1/states/0/clip", "has no clip \"Kick\""},
+        {R"({"id": "a", "components": [{"type": "Animator", "states": [{"name": "P", "clip": "Punch"}]}]})",
+         "/objects/0/components/0/states/0/clip", "no Model on this object"},
+        {std::string(R"({"id": "a", "components": [)") + kModel +
+             R"(, {"type": "Animator", "states": [{"name": "P", "clip": "Punch", "events": [{"time": 0.9, "message": "On"}]}]}]})",
+         "/objects/0/components/1/states/0/events/0/time", "within the clip's length"},
+        {std::string(R"({"id": "a", "components": [)") + kModel + R"(], "children": [{"name": "mixamorig:Hips"}]})",
+         "/objects/0/children/0", "clashes with the model's joint"},
+        {std::string(R"({"id": "a", "components": [)") + kModel +
+             R"(, {"type": "Animator", "states": [{"name": "P", "clip": "Punch", "events": [{"time": 0.1, "message": "On"}, {"time": 0.12, "message": "Off", "onExit": true}]}]}]})",
+         "/objects/0/components/1/states", "two physics steps"},
+    };
+    for (const Case& c : cases) {
+        SceneLoadResult r = load(c.objects);
+        EXPECT_FALSE(r.scene) << c.objects;
+        bool found = false;
+        for (const auto& p : r.problems) found = found || (p.where == c.where && p.reason.find(c.says) != std::string::npos);
+        EXPECT_TRUE(found) << c.where << " " << c.says << "\n" << (r.problems.empty() ? "(none)" : r.problems.front().text());
+    }
+    // `downtown check` reads a scene the same way.
+    folder.write("checked.json", "{\"objects\": [" + cases[3].objects + "]}");
+    const auto problems = checkSceneFile(registry(), folder.path() + "/checked.json");
+    ASSERT_EQ(problems.size(), 1u);
+    EXPECT_EQ(problems[0].where, cases[3].where);
+}
+
+TEST_F(Skeleton, AClipSampledAtSetTimesGivesTheFilesPositions)
+{
+    std::string reason;
+    ModelRef m = loadModel(app, folder.path() + "/assets/models/humanoid.glb", reason);
+    ASSERT_TRUE(m) << reason;
+    const ModelClip& wave = *m->findClip("Wave");
+    const int right = m->findJoint("mixamorig:RightHand"), left = m->findJoint("mixamorig:LeftHand");
+    struct Row {
+        float t;
+        Vec3 right, left;
+    };
+    const Row table[] = {
+        {0.0f, {0.25f, 0, 0}, {-0.25f, 0, 0}},     {0.25f, {0.25f, 0.1f, 0}, {-0.25f, 0, 0}},
+        {0.5f, {0.25f, 0.2f, 0}, {-0.25f, 0.3f, 0}}, {0.75f, {0.25f, 0.1f, 0.05f}, {-0.25f, 0.3f, 0}},
+        {1.0f, {0.25f, 0, 0.1f}, {-0.25f, 0.3f, 0}}, {1.5f, {0.25f, 0, 0.1f}, {-0.25f, 0.3f, 0}},   // held past the end
+    };
+    for (const Row& row : table) {
+        std::vector<JointPose> pose = m->restPose();
+        sampleClip(wave, row.t, pose);
+        for (int k = 0; k < 3; ++k) {
+            EXPECT_NEAR(pose[right].t[k], row.right[k], 1e-5f) << "t " << row.t;
+            EXPECT_NEAR(pose[left].t[k], row.left[k], 1e-5f) << "t " << row.t;
+        }
+        EXPECT_EQ(pose[m->findJoint("mixamorig:Head")], m->joints[m->findJoint("mixamorig:Head")].rest) << "unanimated joints keep their pose";
+    }
+    // Played by an animator, the joint objects take the same poses at the frames of those times.
+    ASSERT_TRUE(open(std::string(R"({"id": "p", "components": [)") + kModel +
+                     R"(, {"type": "Animator", "states": [{"name": "Wave", "clip": "Wave"}]}]})"));
+    GameObject& hand = object("p/mixamorig:RightHand");
+    app.runFrames(15);   // 0.25 s
+    EXPECT_NEAR(hand.transform().localPosition.y, 0.1f, 1e-4f);
+    app.runFrames(30);   // 0.75 s
+    EXPECT_NEAR(hand.transform().localPosition.y, 0.1f, 1e-4f);
+    EXPECT_NEAR(hand.transform().localPosition.z, 0.05f, 1e-4f);
+    EXPECT_NEAR(object("p/mixamorig:LeftHand").transform().localPosition.y, 0.3f, 1e-6f);
+}
+
+
+TEST_F(Skeleton, ACrossFadeHalfwayGivesTheHalfwayPose)
+{
+    ASSERT_TRUE(open(std::string(R"({"id": "p", "components": [)") + kModel + R"(, {"type": "Animator",
+        "parameters": [{"name": "Go", "type": "Trigger"}],
+        "states": [{"name": "Idle", "clip": "Idle", "loop": true}, {"name": "Walk", "clip": "Walk", "loop": true}],
+        "transitions": [{"from": "Idle", "to": "Walk", "parameter": "Go", "duration": 0.1}]}]})"));
+    GameObject& spine = object("p/mixamorig:Spine");
+    app.runFrames(2);
+    EXPECT_NEAR(angleAboutX(spine.transform().localRotation), 0, 1e-3f);
+    object("p").getComponent<Animator>()->setTrigger("Go");
+    app.runFrames(3);   // 0.05 s of the 0.1 s fade
+    EXPECT_NEAR(angleAboutX(spine.transform().localRotation), 5, 1e-3f);
+    app.runFrames(3);
+    EXPECT_NEAR(angleAboutX(spine.transform().localRotation), 10, 1e-3f);
+}
+
+TEST_F(Skeleton, TheLocomotionBlendFollowsTheMoversSpeed)
+{
+    ASSERT_TRUE(open(std::string(R"({"id": "ground", "position": [0, -0.5, 0], "components": [{"type": "BoxCollider", "size": [50, 1, 50]}]},
+        {"id": "p", "components": [)") + kModel + R"(, {"type": "CharacterMover", "moveSpeed": 2},
+          {"type": "Animator", "parameters": [{"name": "Speed", "type": "Float"}],
+           "states": [{"name": "Grounded", "loop": true, "blendParameter": "Speed",
+                       "blend": [{"clip": "Idle", "threshold": 0}, {"clip": "Walk", "threshold": 1}, {"clip": "Run", "threshold": 3}]}]}]})"));
+    GameObject& p = object("p");
+    auto* mover = p.getComponent<CharacterMover>();
+    auto* animator = p.getComponent<Animator>();
+    struct Row {
+        float forward, speed, spine;
+    };
+    // Idle holds the spine at 0°, Walk at 10°, Run at 30°: the blend lies between by the speed.
+    const Row table[] = {{0, 0, 0}, {0.25f, 0.5f, 5}, {0.5f, 1, 10}, {1, 2, 20}};
+    for (const Row& row : table) {
+        mover->move(Vec3(0, 0, row.forward), false, false);
+        app.runFrames(1);
+        EXPECT_NEAR(animator->getFloat("Speed"), row.speed, 1e-4f);
+        EXPECT_NEAR(angleAboutX(object("p/mixamorig:Spine").transform().localRotation), row.spine, 1e-2f) << "forward " << row.forward;
+    }
+}
+
+TEST_F(Skeleton, EventsFireOncePerPassAtTheirTimeAlsoAcrossAPause)
+{
+    ASSERT_TRUE(open(std::string(R"({"id": "p", "components": [)") + kModel + R"(, {"type": "Tally"}, {"type": "Animator",
+        "states": [{"name": "Loop", "clip": "Wave", "loop": true, "events": [{"time": 0.5, "message": "On"}]}]}]})"));
+    auto* tally = object("p").getComponent<Tally>();
+    app.runFrames(75);   // 1.25 s: one pass and a quarter
+    EXPECT_EQ(tally->ons, (std::vector<std::uint64_t>{29}));   // frame 29 ends at 0.5 s
+    app.time().setTimeScale(0);
+    app.runFrames(100);
+    EXPECT_EQ(tally->ons.size(), 1u);
+    app.time().setTimeScale(1);
+    app.runFrames(14);
+    EXPECT_EQ(tally->ons.size(), 1u);
+    app.runFrames(1);   // 0.5 s into the second pass
+    EXPECT_EQ(tally->ons, (std::vector<std::uint64_t>{29, 189}));
+}
+
+TEST_F(Skeleton, AStateLeftEarlySwitchesItsFlagOffAndAFullPassOnlyOnce)
+{
+    ASSERT_TRUE(open(std::string(R"({"id": "p", "components": [)") + kModel + R"(, {"type": "Tally"}, {"type": "Animator",
+        "parameters": [{"name": "GetHit", "type": "Trigger"}],
+        "states": [{"name": "Stand"}, {"name": "Punch", "clip": "Punch", "next": "Stand",
+                    "events": [{"time": 0.1, "message": "On"}, {"time": 0.45, "message": "Off", "onExit": true}]},
+                   {"name": "Hit", "length": 0.5, "next": "Stand"}],
+        "transitions": [{"to": "Hit", "parameter": "GetHit"}]}]})"));
+    auto* tally = object("p").getComponent<Tally>();
+    auto* animator = object("p").getComponent<Animator>();
+    animator->play("Punch");
+    app.runFrames(60);
+    EXPECT_EQ(tally->ons.size(), 1u);
+    EXPECT_EQ(tally->offs, 1) << "at its time, not again when the state ends";
+    animator->play("Punch");
+    app.runFrames(12);   // 0.2 s: the blow is live
+    EXPECT_TRUE(tally->live);
+    animator->setTrigger("GetHit");
+    app.runFrames(1);
+    EXPECT_TRUE(animator->isInState("Hit"));
+    EXPECT_FALSE(tally->live) << "the interrupted blow leaves no limb live";
+    app.runFrames(60);
+    EXPECT_EQ(tally->offs, 2);
+}
+
+// The player punches with the right hand: the arm turns from the side (+x) to straight ahead.
+// One target stands in front, where only the punching hand reaches; another beside the swing.
+std::string punchScene(float on, float off)
+{
+    return std::string(R"({"id": "player", "name": "Player", "tag": "Player", "components": [)") + kModel + R"(, {"type": "PlayerScript"},
+        {"type": "Animator", "parameters": [{"name": "Punch", "type": "Trigger"}],
+         "states": [{"name": "Stand"}, {"name": "Punch", "clip": "Punch", "next": "Stand", "events": [
+             {"time": )" + std::to_string(on) + R"(, "message": "SetRightHandHittingTrue"},
+             {"time": )" + std::to_string(off) + R"(, "message": "SetRightHandHittingFalse", "onExit": true}]}],
+         "transitions": [{"from": "Stand", "to": "Punch", "parameter": "Punch", "duration": 0}]}],
+      "joints": {"mixamorig:RightHand": {"components": [{"type": "BoxCollider", "isTrigger": true, "size": [0.1, 0.1, 0.1]},
+                                                        {"type": "PlayerAttackCheck", "ps": "player", "targetTags": ["Enemy"]}]}}},
+    {"id": "front", "name": "Front", "tag": "Enemy", "position": [0.2, 1.39, 0.6],
+     "components": [{"type": "BoxCollider", "size": [0.2, 0.2, 0.2]}, {"type": "HealthManager", "health": 1000}, {"type": "carhit"}]},
+    {"id": "beside", "name": "Beside", "tag": "Enemy", "position": [-0.5, 1.39, 0.5],
+     "components": [{"type": "BoxCollider", "size": [0.2, 0.2, 0.2]}, {"type": "HealthManager", "health": 1000}, {"type": "carhit"}]})";
+}
+
+TEST_F(Skeleton, APunchLandsOnlyInItsLiveFramesAndNeverBesideTheSwing)
+{
+    struct Case {
+        float on, off;
+        bool lands;
+    };
+    // The hand is inside the front target from about 0.16 s to 0.44 s of the clip.
+    const Case cases[] = {{0.1f, 0.45f, true}, {0.0f, 0.1f, false}, {0.45f, 0.55f, false}};
+    for (const Case& c : cases) {
+        App one(registry(), app.options());
+        installEngineSystems(one);
+        SceneLoadResult r = loadSceneFile(one, folder.write("punch.json", "{\"objects\": [" + punchScene(c.on, c.off) + "]}"), 1);
+        ASSERT_TRUE(r.scene) << r.problems.front().text();
+        one.setScene(std::move(r.scene));
+        one.runFrames(5);
+        EXPECT_EQ(one.findById("front")->getComponent<HealthManager>()->health, 1000) << "the resting hand is out of reach";
+        one.findById("player")->getComponent<Animator>()->setTrigger("Punch");
+        one.runFrames(60);
+        EXPECT_EQ(one.findById("front")->getComponent<HealthManager>()->health, c.lands ? 950 : 1000) << c.on << "–" << c.off;
+        EXPECT_EQ(one.findById("beside")->getComponent<HealthManager>()->health, 1000);
+        bool touched = false, touchedFront = false;
+        for (const auto& rec : one.trace().recordsOfKind("log")) {
+            const std::string text = rec.value("text", "");
+            touched = touched || text.find("Beside") != std::string::npos;
+            touchedFront = touchedFront || text == "Front mixamorig:RightHand";
+        }
+        EXPECT_TRUE(touchedFront) << "the swing reaches the front target";
+        EXPECT_FALSE(touched) << "nothing touches the target beside the swing";
+        EXPECT_FALSE(one.findById("player")->getComponent<PlayerScript>()->rightHandHitting);
+    }
+}
+
+TEST_F(Skeleton, ShotsAimsAndTapsAtACharacterReachTheCharacterNotItsJoints)
+{
+    ASSERT_TRUE(open(std::string(R"({"id": "enemy", "name": "Enemy", "tag": "Enemy", "position": [0, 0, 5], "rotation": [0, 180, 0],
+        "components": [)") + kModel + R"(, {"type": "Body", "kinematic": true}, {"type": "CapsuleCollider", "center": [0, 1, 0], "radius": 0.3, "height": 2}],
+        "joints": {"mixamorig:Spine2": {"components": [{"type": "BoxCollider", "isTrigger": true, "size": [1, 1, 1]}]},
+                   "mixamorig:Head": {"components": [{"type": "SphereCollider", "radius": 0.15}]}}})"));
+    app.runFrames(2);
+    GameObject& enemy = object("enemy");
+    for (float y : {1.3f, 1.6f}) {   // through the chest's volume, and at the head's solid sphere
+        RaycastHit hit;
+        ASSERT_TRUE(physics::raycast(app, Vec3(0, y, 0), Vec3(0, 0, 1), 20, hit));
+        EXPECT_EQ(hit.gameObject, &enemy) << "ray at " << y;
+        ASSERT_TRUE(physics::sphereCast(app, Vec3(0, y, 0), 0.1f, Vec3(0, 0, 1), 20, hit));
+        EXPECT_EQ(hit.gameObject, &enemy) << "sphere at " << y;
+    }
+    EXPECT_FALSE(physics::tap(object("enemy/mixamorig:Head")));
+    EXPECT_TRUE(physics::tap(enemy));
+}
+
+
+TEST_F(Skeleton, ALimbThroughALaserOrOutOfTheBoundaryIsNotThePlayerTouchingOrLeavingIt)
+{
+    ASSERT_TRUE(open(std::string(R"({"id": "gm", "name": "GameManager", "components": [{"type": "GameManager"}]},
+        {"id": "boundary", "tag": "Boundary", "components": [{"type": "BoxCollider", "isTrigger": true, "center": [0, 1, 0], "size": [1, 3, 1]}]},
+        {"id": "laser", "tag": "Laser", "position": [0.2, 1.39, 0.5], "components": [{"type": "BoxCollider", "isTrigger": true, "size": [0.3, 0.3, 0.1]}]},)") +
+                     punchScene(0.1f, 0.45f)));
+    GameObject& player = object("player");
+    player.addComponent<Body>()->kinematic = true;
+    auto* capsule = player.addComponent<CapsuleCollider>();
+    capsule->center = Vec3(0, 1, 0);
+    capsule->radius = 0.3f;
+    capsule->height = 1.8f;
+    auto* gm = object("gm").getComponent<GameManager>();
+    app.runFrames(5);
+    player.getComponent<Animator>()->setTrigger("Punch");
+    app.runFrames(60);   // the hand goes out through the boundary and into the laser, and back
+    EXPECT_FALSE(gm->ended);
+    // The player's own body does both.
+    player.transform().setPosition(Vec3(0, 0, 0.4f));
+    app.runFrames(5);
+    EXPECT_TRUE(gm->ended);
+}
+
+TEST_F(Skeleton, ARagdollDeathMovesTheJointsByPhysics)
+{
+    ASSERT_TRUE(open(std::string(R"({"id": "ground", "position": [0, -0.5, 0], "components": [{"type": "BoxCollider", "size": [50, 1, 50]}]},
+        {"id": "enemy", "components": [)") + kModel + R"(, {"type": "Body", "kinematic": true},
+            {"type": "Animator", "states": [{"name": "Idle", "clip": "Idle", "loop": true}]}, {"type": "Ragdoll"}],
+         "joints": {
+            "mixamorig:Hips": {"components": [{"type": "Body", "kinematic": true, "mass": 10}, {"type": "BoxCollider", "size": [0.3, 0.2, 0.2]}]},
+            "mixamorig:Spine2": {"components": [{"type": "Body", "kinematic": true, "mass": 8}, {"type": "BoxCollider", "size": [0.3, 0.3, 0.2]},
+                                                {"type": "Joint", "connectedBody": "enemy/mixamorig:Hips", "anchor": [0, -0.3, 0]}]},
+            "mixamorig:RightHand": {"components": [{"type": "BoxCollider", "isTrigger": true, "size": [0.1, 0.1, 0.1]}]}}})"));
+    GameObject& enemy = object("enemy");
+    GameObject* hips = enemy.findChild("mixamorig:Hips");
+    ASSERT_EQ(hips, &object("enemy/mixamorig:Hips"));
+    app.runFrames(10);
+    EXPECT_NEAR(hips->transform().position().y, 0.95f, 1e-4f);
+    enemy.getComponent<Ragdoll>()->setRagdolled(true);
+    EXPECT_FALSE(hips->getComponent<Body>()->kinematic);
+    EXPECT_TRUE(object("enemy/mixamorig:RightHand").getComponent<Body>()->kinematic) << "a hit volume rides along, it is no part";
+    app.runFrames(90);
+    const Vec3 h = hips->transform().position();
+    EXPECT_LT(h.y, 0.4f) << "the hips fell";
+    const Vec3 chest = object("enemy/mixamorig:Spine2").transform().position();
+    EXPECT_LT(chest.y, 0.6f);
+    EXPECT_LT(glm::length(chest - h), 0.5f) << "held to the hips by its joint";
+    EXPECT_FALSE(enemy.getComponent<Animator>()->enabled());
+}
+
+} // namespace
+} // namespace dt::test
