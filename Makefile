@@ -16,7 +16,7 @@ HOURS     ?= 1
 SECONDS   ?= 60
 
 .PHONY: all setup build build-asan build-debug play demo pictures test test-release test-asan test-determinism determinism \
-	setup-fuzz fuzz soak bench docs clean
+	setup-fuzz fuzz soak bench docs models clean
 
 all: build
 
@@ -102,6 +102,10 @@ bench: build
 docs: build
 	$(BUILD)/downtown components > docs/components.md
 	$(BUILD)/downtown schema > scenes/scene.schema.json
+
+# The models, clips and outfits of assets/models/, made again by their generator.
+models: build
+	$(BUILD)/make_models
 
 clean:
 	rm -rf $(BUILD) $(ASAN) $(DEBUG) $(FUZZ)
