@@ -13,10 +13,21 @@ Quat quatAt(const std::vector<float>& v, std::size_t key)
     return glm::normalize(Quat(v[4 * key + 3], v[4 * key], v[4 * key + 1], v[4 * key + 2]));
 }
 
-Quat shortSlerp(const Quat& a, Quat b, float w)
+// A slerp of two keys by a normalised lerp whose weight is bent towards the slerp's (a polynomial fit
+// in the keys' cosine): within a tenth of a degree for keys up to a half turn apart, and no
+// trigonometry in the step's innermost loop.
+Quat keySlerp(const Quat& a, Quat b, float w)
 {
-    if (glm::dot(a, b) < 0) b = -b;
-    return glm::normalize(glm::slerp(a, b, w));
+    float d = glm::dot(a, b);
+    if (d < 0) {
+        b = -b;
+        d = -d;
+    }
+    const float A = 1.0904f + d * (-3.2452f + d * (3.55645f - d * 1.43519f));
+    const float B = 0.848013f + d * (-1.06021f + d * 0.215638f);
+    const float k = A * (w - 0.5f) * (w - 0.5f) + B;
+    const float bent = w + w * (w - 0.5f) * (w - 1.0f) * k;
+    return glm::normalize(a * (1.0f - bent) + b * bent);
 }
 
 } // namespace
@@ -39,11 +50,13 @@ void sampleClip(const ModelClip& clip, float time, std::vector<JointPose>& pose)
         switch (ch.path) {
         case ModelChannel::Path::Translation: p.t = glm::mix(vec3At(ch.values, k0), vec3At(ch.values, k1), w); break;
         case ModelChannel::Path::Scale: p.s = glm::mix(vec3At(ch.values, k0), vec3At(ch.values, k1), w); break;
-        case ModelChannel::Path::Rotation: p.r = shortSlerp(quatAt(ch.values, k0), quatAt(ch.values, k1), w); break;
+        case ModelChannel::Path::Rotation: p.r = w > 0 ? keySlerp(quatAt(ch.values, k0), quatAt(ch.values, k1), w) : quatAt(ch.values, k0); break;
         }
     }
 }
 
+// Normalised linear blending of rotations: for the angles between two poses of one character it
+// differs from a slerp by a fraction of a degree, is exact halfway, and costs no trigonometry.
 void blendPoses(const std::vector<JointPose>& a, const std::vector<JointPose>& b, float w, std::vector<JointPose>& out)
 {
     const std::size_t n = std::min(a.size(), b.size());
@@ -51,7 +64,8 @@ void blendPoses(const std::vector<JointPose>& a, const std::vector<JointPose>& b
     for (std::size_t i = 0; i < n; ++i) {
         out[i].t = glm::mix(a[i].t, b[i].t, w);
         out[i].s = glm::mix(a[i].s, b[i].s, w);
-        out[i].r = shortSlerp(a[i].r, b[i].r, w);
+        const Quat q = glm::dot(a[i].r, b[i].r) < 0 ? -b[i].r : b[i].r;
+        out[i].r = glm::normalize(a[i].r * (1.0f - w) + q * w);
     }
 }
 

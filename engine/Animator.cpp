@@ -440,7 +440,7 @@ void Animator::samplePose(const AnimatorState& s, double time, std::vector<Joint
     const ModelClip* b = c->blend[bp.b];
     if (a) sampleClip(*a, static_cast<float>(phase * a->length), pose);
     if (b && bp.w > 0) {
-        scratch2_ = model_->asset()->restPose();
+        scratch2_.assign(rest_.begin(), rest_.end());
         sampleClip(*b, static_cast<float>(phase * b->length), scratch2_);
         blendPoses(pose, scratch2_, bp.w, pose);
     }
@@ -451,11 +451,15 @@ void Animator::writePose()
     if (!model_ || model_->isDestroyed()) model_ = gameObject().getComponent<Model>();
     if (!model_ || !model_->asset()) return;
     const ModelAsset& asset = *model_->asset();
-    pose_ = asset.restPose();
+    if (restOf_ != &asset) {
+        restOf_ = &asset;
+        rest_ = asset.restPose();
+    }
+    pose_.assign(rest_.begin(), rest_.end());
     if (const AnimatorState* s = findState(current_)) samplePose(*s, stateTime_, pose_);
     if (!fadeFrom_.empty())
         if (const AnimatorState* from = findState(fadeFrom_)) {
-            scratch_ = asset.restPose();
+            scratch_.assign(rest_.begin(), rest_.end());
             samplePose(*from, fadeFromTime_, scratch_);
             blendPoses(scratch_, pose_, static_cast<float>(std::clamp(fadeElapsed_ / fadeLength_, 0.0, 1.0)), pose_);
         }

@@ -201,7 +201,8 @@ private:
     Model* model_ = nullptr;
     const ModelAsset* clipsFor_ = nullptr;
     std::vector<StateClips> stateClips_;
-    std::vector<JointPose> pose_, scratch_, scratch2_;
+    const ModelAsset* restOf_ = nullptr;
+    std::vector<JointPose> rest_, pose_, scratch_, scratch2_;
 };
 
 // The simple clip player: plays one of its clips (their lengths come from the scene's clips).

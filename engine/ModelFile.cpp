@@ -257,7 +257,7 @@ private:
     std::string nodeName(int n) const
     {
         const std::string& name = m_.nodes[n].name;
-        return name.empty() ? "node " + std::to_string(n) : inQuotes(name);
+        return name.empty() ? std::to_string(n) : inQuotes(name);
     }
 
     bool nodes()

@@ -6,7 +6,9 @@
 
 #include "app/ComponentList.h"
 #include "app/Run.h"
+#include "engine/AnimationJobs.h"
 #include "engine/App.h"
+#include "engine/ModelFile.h"
 #include "engine/SceneLoader.h"
 #include "engine/SettingsStore.h"
 
@@ -180,6 +182,48 @@ inline std::string buildList(std::string_view text)
         std::error_code ec;
         if (!fs::is_regular_file(scene, ec)) return "a listed scene is not a file: " + scene;
     }
+    return "";
+}
+
+// The model loader: the bytes as a model file under assets/, loaded on its own and then by a scene
+// whose character carries it and plays each of its clips; a file it refuses gives a one-line reason.
+inline std::string modelFile(std::string_view bytes)
+{
+    const fs::path dir = scratch().path() / "model";
+    fs::create_directories(dir / "assets" / "models");
+    const fs::path file = dir / "assets" / "models" / "fuzz.glb";
+    writeFile(file, bytes);
+    ModelAsset model;
+    std::string reason;
+    if (!loadModelFile(file.string(), model, reason)) {
+        if (reason.empty()) return "a model was refused without a reason";
+        if (reason.find('\n') != std::string::npos) return "a reason of more than one line";
+    } else {
+        for (const ModelClip& clip : model.clips)
+            for (float t : {-1.0f, 0.0f, clip.length * 0.5f, clip.length, clip.length + 1.0f}) {
+                std::vector<JointPose> pose = model.restPose();
+                sampleClip(clip, t, pose);
+            }
+    }
+    std::string states;
+    for (const ModelClip& clip : model.clips) {
+        Json state = {{"name", clip.name}, {"clip", clip.name}, {"loop", clip.length > 0}};
+        states += (states.empty() ? "" : ", ") + state.dump();
+    }
+    const std::string label = (dir / "scene.json").string();
+    const std::string scene = "{\"objects\": [{\"id\": \"c\", \"components\": [{\"type\": \"Model\", \"file\": \"models/fuzz.glb\"}, "
+                              "{\"type\": \"Animator\", \"states\": [" + states + "]}]}]}";
+    writeFile(label, scene);
+    App app(registry(), AppOptions{});
+    installEngineSystems(app);
+    SceneLoadResult r = loadSceneFile(app, label, 0);
+    if (!r.scene) {
+        if (r.problems.empty()) return "a scene with a model was refused without a problem";
+        return checkProblems(r.problems, label);
+    }
+    if (!reason.empty()) return "a scene took a model the loader refused";
+    app.setScene(std::move(r.scene));
+    for (int i = 0; i < kSceneFrames && !app.failure() && !app.quitRequested(); ++i) app.frame();
     return "";
 }
 

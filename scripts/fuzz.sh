@@ -7,7 +7,7 @@ set -eu
 cd "$(dirname "$0")/.."
 BUILD=$1
 SECONDS_EACH=$2
-TARGETS="scene scenario settings buildlist"
+TARGETS="scene scenario settings buildlist model"
 
 seed() { # target, then files
     target=$1
@@ -26,6 +26,8 @@ seed scenario $(find scenes tests -name '*.play') fuzz/corpus/scenario/*
 seed settings fuzz/corpus/settings/*
 # shellcheck disable=SC2046
 seed buildlist $(find scenes tests -name 'build.json') fuzz/corpus/buildlist/*
+# shellcheck disable=SC2046
+seed model $(find assets -name '*.glb' -o -name '*.gltf') fuzz/corpus/model/*
 
 mkdir -p "$BUILD/logs" "$BUILD/crashes"
 # The targets' scratch files; a target that stops on a finding leaves its own behind.

@@ -34,6 +34,7 @@ TEST(FuzzCorpusTest, EveryFileIsRefusedClearlyOrTakenWhole)
         {"scenario", fuzz::scenarioText},
         {"settings", fuzz::settingsFile},
         {"buildlist", fuzz::buildList},
+        {"model", fuzz::modelFile},
     };
     for (const Target& t : targets) {
         const std::vector<fs::path> files = corpusFiles(t.name);

@@ -15,6 +15,7 @@
 #include "game/player/HealthManager.h"
 #include "platform/Ragdoll.h"
 #include "game/player/PlayerScript.h"
+#include "game/player/PlayerWeaponScript.h"
 #include "tests/app/AppTestSupport.h"
 #include "tests/engine/anim/TestModel.h"
 
@@ -49,6 +50,20 @@ public:
     int offs = 0;
 };
 
+// Counts the physics steps at which its trigger touches something while the tally's flag is on.
+class LiveStays : public Component {
+public:
+    static constexpr std::string_view kTypeName = "LiveStays";
+    static void describe(TypeBuilder<LiveStays>&) {}
+    void onTriggerEnter(Collider& c) override { onTriggerStay(c); }
+    void onTriggerStay(Collider&) override
+    {
+        if (tally && tally->live) ++count;
+    }
+    Tally* tally = nullptr;
+    int count = 0;
+};
+
 std::shared_ptr<const Registry> registry()
 {
     auto r = std::make_shared<Registry>();
@@ -57,6 +72,7 @@ std::shared_ptr<const Registry> registry()
     registerNavigationComponents(*r);
     registerGameComponents(*r);
     r->add<Tally>();
+    r->add<LiveStays>();
     return r;
 }
 
@@ -245,6 +261,25 @@ TEST_F(Skeleton, AClipSampledAtSetTimesGivesTheFilesPositions)
 }
 
 
+TEST(SampleClip, RotationsBetweenKeysFollowTheSlerpWithinATenthOfADegree)
+{
+    double worst = 0;
+    for (float degrees : {5.0f, 30.0f, 90.0f, 150.0f, 179.0f}) {
+        const Quat a = angleAxis(20, glm::normalize(Vec3(0.3f, 1, 0.2f)));
+        const Quat b = a * angleAxis(degrees, glm::normalize(Vec3(1, 0.5f, -0.3f)));
+        ModelClip clip;
+        clip.channels.push_back({0, ModelChannel::Path::Rotation, false, {0.0f, 1.0f}, {a.x, a.y, a.z, a.w, b.x, b.y, b.z, b.w}});
+        for (int i = 0; i <= 20; ++i) {
+            const float w = i / 20.0f;
+            std::vector<JointPose> pose(1);
+            sampleClip(clip, w, pose);
+            const Quat want = glm::slerp(a, b, w);
+            worst = std::max(worst, static_cast<double>(2 * std::acos(std::min(1.0f, std::abs(glm::dot(pose[0].r, want))))));
+        }
+    }
+    EXPECT_LT(worst, glm::radians(0.1));
+}
+
 TEST_F(Skeleton, ACrossFadeHalfwayGivesTheHalfwayPose)
 {
     ASSERT_TRUE(open(std::string(R"({"id": "p", "components": [)") + kModel + R"(, {"type": "Animator",
@@ -378,23 +413,30 @@ TEST_F(Skeleton, APunchLandsOnlyInItsLiveFramesAndNeverBesideTheSwing)
 
 TEST_F(Skeleton, ShotsAimsAndTapsAtACharacterReachTheCharacterNotItsJoints)
 {
-    ASSERT_TRUE(open(std::string(R"({"id": "enemy", "name": "Enemy", "tag": "Enemy", "position": [0, 0, 5], "rotation": [0, 180, 0],
-        "components": [)") + kModel + R"(, {"type": "Body", "kinematic": true}, {"type": "CapsuleCollider", "center": [0, 1, 0], "radius": 0.3, "height": 2}],
-        "joints": {"mixamorig:Spine2": {"components": [{"type": "BoxCollider", "isTrigger": true, "size": [1, 1, 1]}]},
-                   "mixamorig:Head": {"components": [{"type": "SphereCollider", "radius": 0.15}]}}})"));
+    // A thug facing the camera, his chest's hit volume and his head's solid sphere in the line of fire.
+    ASSERT_TRUE(open(std::string(R"({"id": "cam", "tag": "MainCamera", "position": [0, 1.3, 0], "components": [{"type": "Camera"}]},
+        {"id": "gun", "components": [{"type": "PlayerWeaponScript", "enemyTags": ["Enemy"], "damage": 50, "limit": 50}]},
+        {"id": "thug", "name": "Thug", "tag": "Enemy", "position": [0, 0, 5], "rotation": [0, 180, 0],
+         "components": [)") + kModel + R"(, {"type": "Body", "kinematic": true},
+            {"type": "CapsuleCollider", "center": [0, 1, 0], "radius": 0.3, "height": 2},
+            {"type": "Animator"}, {"type": "HealthManager", "health": 100}, {"type": "EnemyAI", "player": "cam"}],
+         "joints": {"mixamorig:Spine2": {"components": [{"type": "BoxCollider", "isTrigger": true, "size": [1, 1, 1]}]},
+                    "mixamorig:Head": {"components": [{"type": "SphereCollider", "radius": 0.15}]}}})",
+                     R"("templates": [{"id": "blood"}],)"));
     app.runFrames(2);
-    GameObject& enemy = object("enemy");
-    for (float y : {1.3f, 1.6f}) {   // through the chest's volume, and at the head's solid sphere
+    GameObject& thug = object("thug");
+    for (float y : {1.3f, 1.6f}) {   // through the chest's volume, and at the head
         RaycastHit hit;
         ASSERT_TRUE(physics::raycast(app, Vec3(0, y, 0), Vec3(0, 0, 1), 20, hit));
-        EXPECT_EQ(hit.gameObject, &enemy) << "ray at " << y;
-        ASSERT_TRUE(physics::sphereCast(app, Vec3(0, y, 0), 0.1f, Vec3(0, 0, 1), 20, hit));
-        EXPECT_EQ(hit.gameObject, &enemy) << "sphere at " << y;
+        EXPECT_EQ(hit.gameObject, &thug) << "ray at " << y;
+        ASSERT_TRUE(physics::sphereCast(app, Vec3(0, y, 0), 0.1f, Vec3(0, 0, 1), 20, hit));   // the armed enemy's aim
+        EXPECT_EQ(hit.gameObject, &thug) << "sphere at " << y;
     }
-    EXPECT_FALSE(physics::tap(object("enemy/mixamorig:Head")));
-    EXPECT_TRUE(physics::tap(enemy));
+    object("gun").getComponent<PlayerWeaponScript>()->Fire();
+    EXPECT_EQ(thug.getComponent<HealthManager>()->health, 50) << "the shot through the chest's volume hit the thug";
+    EXPECT_FALSE(physics::tap(object("thug/mixamorig:Head")));
+    EXPECT_TRUE(physics::tap(thug));
 }
-
 
 TEST_F(Skeleton, ALimbThroughALaserOrOutOfTheBoundaryIsNotThePlayerTouchingOrLeavingIt)
 {
@@ -444,6 +486,32 @@ TEST_F(Skeleton, ARagdollDeathMovesTheJointsByPhysics)
     EXPECT_LT(chest.y, 0.6f);
     EXPECT_LT(glm::length(chest - h), 0.5f) << "held to the hips by its joint";
     EXPECT_FALSE(enemy.getComponent<Animator>()->enabled());
+}
+
+
+// Joint volumes move once a frame and contacts are found once a physics step (50 a second against 60
+// frames): a live window of two physics steps always holds a step that sees the live pose.
+TEST_F(Skeleton, EveryLiveWindowOfTwoPhysicsStepsMeetsAPhysicsStep)
+{
+    for (int start = 0; start < 12; ++start) {
+        const float on = 0.2f + 0.01f * start, off = on + 0.04f;
+        App one(registry(), app.options());
+        installEngineSystems(one);
+        const std::string scene = std::string(R"({"objects": [{"id": "p", "components": [)") + kModel + R"(, {"type": "Tally"},
+            {"type": "Animator", "states": [{"name": "Punch", "clip": "Punch", "events": [
+                {"time": )" + std::to_string(on) + R"(, "message": "On"}, {"time": )" + std::to_string(off) + R"(, "message": "Off", "onExit": true}]}]}],
+            "joints": {"mixamorig:RightHand": {"components": [{"type": "BoxCollider", "isTrigger": true, "size": [0.05, 0.05, 0.05]},
+                                                              {"type": "LiveStays"}]}}},
+          {"id": "target", "position": [0.2, 1.39, 0.53], "components": [{"type": "BoxCollider", "size": [0.1, 0.1, 0.1]}]}]})";
+        SceneLoadResult r = loadSceneFile(one, folder.write("window.json", scene), 1);
+        ASSERT_TRUE(r.scene) << r.problems.front().text();
+        one.setScene(std::move(r.scene));
+        auto* stays = one.findById("p/mixamorig:RightHand")->getComponent<LiveStays>();
+        stays->tally = one.findById("p")->getComponent<Tally>();
+        one.runFrames(40);
+        EXPECT_GE(stays->count, 1) << "window " << on << "–" << off;
+        EXPECT_FALSE(stays->tally->live);
+    }
 }
 
 } // namespace
