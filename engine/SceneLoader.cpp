@@ -1096,7 +1096,9 @@ ModelLayout::Load modelLoader(ModelCache& cache, const std::string& fileLabel)
     fs::path folder = fs::absolute(fs::path(fileLabel).parent_path(), ec);
     fs::path root;
     for (fs::path p = folder; !ec && !p.empty(); p = p.parent_path()) {
-        if (fs::is_directory(p / "assets", ec)) {
+        // A folder without assets/ is no error: the search goes on up.
+        std::error_code missing;
+        if (fs::is_directory(p / "assets", missing)) {
             root = p / "assets";
             break;
         }

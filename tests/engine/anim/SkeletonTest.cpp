@@ -178,6 +178,20 @@ TEST_F(Skeleton, PrefabInstancesAndTemplateCopiesNameTheirJointsAfterThemselves)
                                                        ->findChild("mixamorig:Neck")->findChild("mixamorig:Head"));
 }
 
+// The game's scenes sit in scenes/ and scenes/prefabs/, beside assets/ rather than above it: the
+// search for assets/ goes on up past folders that have none.
+TEST_F(Skeleton, AScenesFolderTwoBelowTheAssetsFindsTheModel)
+{
+    std::filesystem::create_directories(folder.path() + "/scenes/prefabs");
+    folder.write("scenes/prefabs/people.json", std::string(R"({"define": [{"id": "guy", "components": [)") + kModel + "]}]}");
+    const std::string path = folder.write("scenes/level.json",
+        R"({"prefabs": ["prefabs/people.json"], "objects": [{"id": "a", "prefab": "guy"}]})");
+    SceneLoadResult r = loadSceneFile(app, path, 1);
+    ASSERT_TRUE(r.scene) << (r.problems.empty() ? "" : r.problems.front().text());
+    app.setScene(std::move(r.scene));
+    EXPECT_NE(app.findById("a/mixamorig:Hips"), nullptr);
+}
+
 TEST_F(Skeleton, BadModelsClipsAndJointsAreRefusedAtTheirPlace)
 {
     folder.write("assets/models/broken.glb", "glTF but not really");
