@@ -283,10 +283,7 @@ const std::string& Animator::currentState() const
 void Animator::enter(const AnimatorState& s, double fade)
 {
     // What the state being left still owes: its on-exit events not yet sent in this pass.
-    std::vector<AnimationEvent> owed;
-    if (entered_)
-        for (std::size_t i = nextEvent_; i < sortedEvents_.size(); ++i)
-            if (sortedEvents_[i].onExit) owed.push_back(sortedEvents_[i]);
+    std::vector<AnimationEvent> owed = takeOwedExits();
     if (entered_ && fade > 0) {
         fadeFrom_ = current_;
         fadeFromTime_ = stateTime_;
@@ -304,7 +301,30 @@ void Animator::enter(const AnimatorState& s, double fade)
     std::stable_sort(sortedEvents_.begin(), sortedEvents_.end(),
                      [](const AnimationEvent& a, const AnimationEvent& b) { return a.time < b.time; });
     nextEvent_ = 0;
+    exitSent_.assign(sortedEvents_.size(), false);
     for (const AnimationEvent& e : owed) {
+        gameObject().sendMessage(e.message, e.arg);
+        if (isDestroyed()) return;
+    }
+}
+
+std::vector<AnimationEvent> Animator::takeOwedExits()
+{
+    std::vector<AnimationEvent> owed;
+    if (!entered_) return owed;
+    for (std::size_t i = nextEvent_; i < sortedEvents_.size(); ++i)
+        if (sortedEvents_[i].onExit && !exitSent_[i]) {
+            owed.push_back(sortedEvents_[i]);
+            exitSent_[i] = true;
+        }
+    return owed;
+}
+
+// Switched off mid-state (a ragdoll takes over), the state's pass is left as a change of state
+// leaves it: its on-exit events go now, and not again at their times if it is switched back on.
+void Animator::onDisable()
+{
+    for (const AnimationEvent& e : takeOwedExits()) {
         gameObject().sendMessage(e.message, e.arg);
         if (isDestroyed()) return;
     }
@@ -380,6 +400,19 @@ void Animator::step()
     writePose();
 }
 
+// The Model on the animator's object, looked for again only when the object's components change:
+// most animators have none.
+Model* Animator::findModel()
+{
+    if (model_ && model_->isDestroyed()) model_.reset();
+    const std::size_t count = gameObject().components().size();
+    if (!model_ && count != lookedAmong_) {
+        lookedAmong_ = count;
+        model_ = gameObject().getComponent<Model>();
+    }
+    return model_.get();
+}
+
 double Animator::lengthOf(const AnimatorState& s)
 {
     if (const StateClips* c = clipsOf(s)) {
@@ -392,8 +425,8 @@ double Animator::lengthOf(const AnimatorState& s)
 const Animator::StateClips* Animator::clipsOf(const AnimatorState& s)
 {
     if (s.clip.empty() && s.blend.empty()) return nullptr;
-    if (!model_ || model_->isDestroyed()) model_ = gameObject().getComponent<Model>();
-    const ModelAsset* asset = model_ ? model_->asset().get() : nullptr;
+    const Model* model = findModel();
+    const ModelAsset* asset = model ? model->asset().get() : nullptr;
     if (!asset) return nullptr;
     if (clipsFor_ != asset) {
         clipsFor_ = asset;
@@ -450,8 +483,7 @@ void Animator::samplePose(const AnimatorState& s, double time, std::vector<Joint
 
 void Animator::writePose()
 {
-    if (!model_ || model_->isDestroyed()) model_ = gameObject().getComponent<Model>();
-    if (!model_ || !model_->asset()) return;
+    if (!findModel() || !model_->asset()) return;
     const ModelAsset& asset = *model_->asset();
     if (restOf_ != &asset) {
         restOf_ = &asset;
@@ -472,6 +504,10 @@ bool Animator::sendEvents(double until)
 {
     const std::uint64_t entry = entries_;
     while (nextEvent_ < sortedEvents_.size() && sortedEvents_[nextEvent_].time <= until + kEps) {
+        if (exitSent_[nextEvent_]) {
+            ++nextEvent_;
+            continue;
+        }
         // Copy: the receiver may change the controller.
         AnimationEvent e = sortedEvents_[nextEvent_++];
         gameObject().sendMessage(e.message, e.arg);
@@ -493,6 +529,7 @@ void Animator::advance(double dt)
             if (!sendEvents(length)) return;
             stateTime_ = std::max(0.0, stateTime_ - length);
             nextEvent_ = 0;
+            exitSent_.assign(sortedEvents_.size(), false);
         }
         sendEvents(stateTime_);
         return;

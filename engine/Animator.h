@@ -152,6 +152,8 @@ public:
     // pose of the object's Model (cross-fades included) written to its joints.
     void step();
 
+    void onDisable() override;
+
     // The length of a state: its clip's when it has one (and the model is loaded), else its own.
     double lengthOf(const AnimatorState& s);
 
@@ -169,6 +171,8 @@ private:
     void ensureParams() const;
     void ensureEntered();
     void enter(const AnimatorState& s, double fade);
+    // The on-exit events of the current pass not sent yet, marked as sent.
+    std::vector<AnimationEvent> takeOwedExits();
     bool conditionHolds(const AnimatorTransition& t);
     void advance(double dt);
     // The clips of each state, found in the model when it changes.
@@ -193,6 +197,7 @@ private:
     double stateTime_ = 0;
     std::vector<AnimationEvent> sortedEvents_;
     std::size_t nextEvent_ = 0;
+    std::vector<bool> exitSent_;   // per entry of sortedEvents_: sent early, on exit
     bool finished_ = false;
     std::uint64_t entries_ = 0;
 
@@ -201,7 +206,9 @@ private:
     double fadeFromTime_ = 0;
     double fadeElapsed_ = 0;
     double fadeLength_ = 0;
-    Model* model_ = nullptr;
+    Model* findModel();
+    Ref<Model> model_;
+    std::size_t lookedAmong_ = 0;   // components on the object when the Model was last looked for
     const ModelAsset* clipsFor_ = nullptr;
     std::vector<StateClips> stateClips_;
     const ModelAsset* restOf_ = nullptr;

@@ -11,18 +11,7 @@ namespace {
 constexpr std::string_view kJointKeys[] = {"tag", "layer", "active", "components", "children"};
 constexpr std::string_view kColliderTypes[] = {"BoxCollider", "SphereCollider", "CapsuleCollider"};
 
-// A JSON pointer token: "~" and "/" are escaped.
-std::string token(std::string_view key)
-{
-    std::string out;
-    for (char c : key) {
-        if (c == '~') out += "~0";
-        else if (c == '/') out += "~1";
-        else out += c;
-    }
-    return out;
-}
-std::string at(const std::string& where, std::string_view key) { return where + "/" + token(key); }
+std::string at(const std::string& where, std::string_view key) { return where + "/" + jsonPointerToken(key); }
 std::string at(const std::string& where, std::size_t index) { return where + "/" + std::to_string(index); }
 
 // A component description's type, or "" when it names none (the builder reports that).

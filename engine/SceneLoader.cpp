@@ -67,17 +67,7 @@ std::string listOf(const std::string_view (&names)[N])
     return s;
 }
 
-// A JSON pointer token: "~" and "/" are escaped.
-std::string token(std::string_view key)
-{
-    std::string s;
-    for (char c : key) {
-        if (c == '~') s += "~0";
-        else if (c == '/') s += "~1";
-        else s += c;
-    }
-    return s;
-}
+std::string token(std::string_view key) { return jsonPointerToken(key); }
 
 std::string child(const std::string& where, std::string_view key) { return where + "/" + token(key); }
 std::string child(const std::string& where, std::size_t index) { return where + "/" + std::to_string(index); }
@@ -1093,10 +1083,10 @@ Json layOutScene(const Json& doc, const Json* objects, ProblemSink& sink, std::v
 ModelLayout::Load modelLoader(ModelCache& cache, const std::string& fileLabel)
 {
     std::error_code ec;
-    fs::path folder = fs::absolute(fs::path(fileLabel).parent_path(), ec);
+    const fs::path own = fs::path(fileLabel).parent_path();
+    fs::path folder = fs::absolute(own.empty() ? fs::path(".") : own, ec).lexically_normal();
     fs::path root;
     for (fs::path p = folder; !ec && !p.empty(); p = p.parent_path()) {
-        // A folder without assets/ is no error: the search goes on up.
         std::error_code missing;
         if (fs::is_directory(p / "assets", missing)) {
             root = p / "assets";

@@ -91,4 +91,15 @@ Value Value::ofReference(std::string id)
     return r;
 }
 
+std::string jsonPointerToken(std::string_view key)
+{
+    std::string out;
+    for (char c : key) {
+        if (c == '~') out += "~0";
+        else if (c == '/') out += "~1";
+        else out += c;
+    }
+    return out;
+}
+
 } // namespace dt

@@ -37,6 +37,8 @@ struct Value {
 
 // A name as messages quote it: "name".
 std::string inQuotes(std::string_view s);
+// A key as a token of a JSON pointer (a place in a file): "~" and "/" are escaped.
+std::string jsonPointerToken(std::string_view key);
 
 // The display form of numbers in prints and traces.
 std::string formatNumber(double v);

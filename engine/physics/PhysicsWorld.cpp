@@ -1,5 +1,7 @@
 #include "engine/physics/PhysicsWorld.h"
 
+#include "engine/Model.h"
+
 #include "engine/App.h"
 #include "engine/GameObject.h"
 #include "engine/physics/PhysicsComponents.h"
@@ -203,6 +205,30 @@ PhysicsSettings PhysicsSettings::read(const Json& sceneSettings, const Report& r
 
 // ---- The world -----------------------------------------------------------------------------------
 
+// A model's joints never touch their own character, nor one another: a fist in its own chest is no
+// blow, and an animated limb must not shove its own body. Only joints stand on the joint layer, so
+// other pairs pay one comparison.
+struct OwnLimbsApart : btOverlapFilterCallback {
+    static const GameObject* objectOf(const btBroadphaseProxy* p)
+    {
+        const auto* o = static_cast<const btCollisionObject*>(p->m_clientObject);
+        if (!o || !o->getUserPointer()) return nullptr;
+        if (o->getUserIndex() == kTagCollider) return &static_cast<const ColliderProxy*>(o->getUserPointer())->comp->gameObject();
+        if (o->getUserIndex() == kTagBody) return &static_cast<const BodyProxy*>(o->getUserPointer())->comp->gameObject();
+        return nullptr;
+    }
+    bool needBroadphaseCollision(btBroadphaseProxy* p0, btBroadphaseProxy* p1) const override
+    {
+        if (!(p0->m_collisionFilterGroup & p1->m_collisionFilterMask) || !(p1->m_collisionFilterGroup & p0->m_collisionFilterMask))
+            return false;
+        const GameObject* a = objectOf(p0);
+        const GameObject* b = objectOf(p1);
+        if (!a || !b || (a->layer() != kIgnoreRaycastLayer && b->layer() != kIgnoreRaycastLayer)) return true;
+        const Model* m = a->getComponentInParent<Model>();
+        return !m || m != b->getComponentInParent<Model>();
+    }
+};
+
 struct PhysicsWorld::Impl {
     App& app;
     PhysicsWorld* owner;
@@ -212,6 +238,7 @@ struct PhysicsWorld::Impl {
     btDbvtBroadphase broadphase;
     btSequentialImpulseConstraintSolver solver;
     btDiscreteDynamicsWorld world{&dispatcher, &broadphase, &solver, &config};
+    OwnLimbsApart ownLimbsApart;
 
     std::vector<std::unique_ptr<BodyProxy>> bodies;
     std::vector<std::unique_ptr<ColliderProxy>> colliders;
@@ -234,6 +261,7 @@ struct PhysicsWorld::Impl {
         // Gravity, forces and drag are ours; Bullet resolves contacts and integrates positions.
         world.setGravity(btVector3(0, 0, 0));
         world.setForceUpdateAllAabbs(false);
+        world.getPairCache()->setOverlapFilterCallback(&ownLimbsApart);
         gContactAddedCallback = &combineMaterials;
     }
 

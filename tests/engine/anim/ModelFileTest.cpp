@@ -21,12 +21,12 @@ protected:
 
 TEST_F(ModelFileTest, JointsFoldTheArmatureAndKeepTheFilesNamesPosesAndMeshes)
 {
-    TestModel spec = humanoid();
-    spec.armatureOffset = Vec3(0, 0.05f, 0);
+    TestModel written = humanoid();
+    written.armatureOffset = Vec3(0, 0.05f, 0);
     ModelAsset m;
     std::string reason;
-    ASSERT_TRUE(loadModelFile(write("h.glb", spec), m, reason)) << reason;
-    ASSERT_EQ(m.joints.size(), spec.joints.size());
+    ASSERT_TRUE(loadModelFile(write("h.glb", written), m, reason)) << reason;
+    ASSERT_EQ(m.joints.size(), written.joints.size());
     EXPECT_EQ(m.joints[0].name, "mixamorig:Hips");
     EXPECT_EQ(m.joints[0].parent, -1);
     EXPECT_TRUE(m.joints[0].folded);   // the armature's offset rides on the hips
@@ -48,11 +48,11 @@ TEST_F(ModelFileTest, JointsFoldTheArmatureAndKeepTheFilesNamesPosesAndMeshes)
     ASSERT_EQ(m.primitives.size(), 1u);
     const ModelPrimitive& p = m.primitives[0];
     EXPECT_EQ(p.material, "shirt");
-    EXPECT_EQ(p.positions.size(), 4 * spec.joints.size());
+    EXPECT_EQ(p.positions.size(), 4 * written.joints.size());
     EXPECT_EQ(p.normals.size(), p.positions.size());
     ASSERT_EQ(p.joints.size(), p.positions.size());
-    EXPECT_EQ(p.joints[4 * 3][0], m.findJoint(spec.joints[3].name)) << "skin indices map to our joints";
-    EXPECT_EQ(p.indices.size(), 6 * spec.joints.size());
+    EXPECT_EQ(p.joints[4 * 3][0], m.findJoint(written.joints[3].name)) << "skin indices map to our joints";
+    EXPECT_EQ(p.indices.size(), 6 * written.joints.size());
     ASSERT_EQ(m.materials.size(), 2u);
     EXPECT_EQ(m.materials[0].name, "skin");
     EXPECT_FLOAT_EQ(m.materials[0].baseColor.g, 0.6f);

@@ -10,6 +10,7 @@
 #include "engine/physics/PhysicsComponents.h"
 #include "engine/physics/PhysicsWorld.h"
 #include "app/ComponentList.h"
+#include "app/Run.h"
 #include "game/GameComponents.h"
 #include "game/level/GameManager.h"
 #include "game/player/HealthManager.h"
@@ -22,6 +23,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <sstream>
 
 namespace dt::test {
 namespace {
@@ -78,18 +80,20 @@ std::shared_ptr<const Registry> registry()
 
 float angleAboutX(const Quat& q) { return glm::degrees(2.0f * std::atan2(q.x, q.w)); }
 
-// A folder with assets/models/humanoid.glb and the scenes a test writes beside it.
+// A folder with assets/models/humanoid.glb, and scenes/ for the scenes a test writes, as the game
+// has them: a Model's file is found in the nearest assets folder above the scene.
 class Skeleton : public ::testing::Test {
 protected:
     Skeleton()
     {
         std::filesystem::create_directories(folder.path() + "/assets/models");
+        std::filesystem::create_directories(folder.path() + "/scenes/prefabs");
         writeFile(folder.path() + "/assets/models/humanoid.glb", writeGlb(humanoid()));
     }
 
     SceneLoadResult load(const std::string& objects, const std::string& extra = "")
     {
-        const std::string path = folder.write("scene.json", "{" + extra + "\"objects\": [" + objects + "]}");
+        const std::string path = folder.write("scenes/scene.json", "{" + extra + "\"objects\": [" + objects + "]}");
         return loadSceneFile(app, path, 1);
     }
     ::testing::AssertionResult open(const std::string& objects, const std::string& extra = "")
@@ -122,8 +126,8 @@ constexpr const char* kModel = R"({"type": "Model", "file": "models/humanoid.glb
 
 TEST_F(Skeleton, JointsAreNamedChildrenWithIdsAndASceneGivesThemComponents)
 {
-    ASSERT_TRUE(open(std::string(R"({"id": "player", "name": "Player", "tag": "Player", "position": [1, 0, 2],
-        "components": [)") + kModel + R"(],
+    ASSERT_TRUE(open(R"({"id": "player", "name": "Player", "tag": "Player", "position": [1, 0, 2],
+        "components": [{"type": "Model", "file": "models/humanoid.glb", "materials": [{"slot": "shirt", "color": [0, 0, 1]}]}],
         "joints": { "mixamorig:RightHand": { "components": [
             {"type": "BoxCollider", "isTrigger": true, "size": [0.1, 0.1, 0.1]},
             {"type": "Tally"} ] } } },
@@ -153,16 +157,21 @@ TEST_F(Skeleton, JointsAreNamedChildrenWithIdsAndASceneGivesThemComponents)
     ASSERT_NE(model, nullptr);
     EXPECT_EQ(model->joint("mixamorig:RightHand"), &hand);
     EXPECT_EQ(model->jointCount(), 22u);
+    // The scene's colour for a slot, else the file's, and the mesh kept for the renderer.
+    EXPECT_EQ(model->materialColor("shirt"), (Color{0, 0, 1, 1}));
+    EXPECT_EQ(model->materialColor("skin"), (Color{0.8f, 0.6f, 0.5f, 1}));
+    ASSERT_EQ(model->asset()->primitives.size(), 1u);
+    EXPECT_EQ(model->asset()->inverseBind.size(), 22u);
 }
 
 TEST_F(Skeleton, PrefabInstancesAndTemplateCopiesNameTheirJointsAfterThemselves)
 {
-    folder.write("chars.json", std::string(R"({"define": [{"id": "thug", "tag": "Enemy", "components": [)") + kModel +
+    folder.write("scenes/prefabs/chars.json", std::string(R"({"define": [{"id": "thug", "tag": "Enemy", "components": [)") + kModel +
                                    R"(, {"type": "Tally"}],
         "joints": {"mixamorig:RightForeArm": {"components": [{"type": "BoxCollider", "isTrigger": true}]}}}]})");
     ASSERT_TRUE(open(R"({"id": "thug1", "prefab": "thug"}, {"id": "thug2", "prefab": "thug"},
         {"id": "follow", "components": [{"type": "FollowTarget", "target": "thug2/mixamorig:RightForeArm"}]})",
-                     std::string(R"("prefabs": ["chars.json"], "templates": [{"id": "ped", "components": [)") + kModel + R"(]}],)"));
+                     std::string(R"("prefabs": ["prefabs/chars.json"], "templates": [{"id": "ped", "components": [)") + kModel + R"(]}],)"));
     GameObject& arm1 = object("thug1/mixamorig:RightForeArm");
     GameObject& arm2 = object("thug2/mixamorig:RightForeArm");
     EXPECT_NE(&arm1, &arm2);
@@ -178,18 +187,25 @@ TEST_F(Skeleton, PrefabInstancesAndTemplateCopiesNameTheirJointsAfterThemselves)
                                                        ->findChild("mixamorig:Neck")->findChild("mixamorig:Head"));
 }
 
-// The game's scenes sit in scenes/ and scenes/prefabs/, beside assets/ rather than above it: the
-// search for assets/ goes on up past folders that have none.
-TEST_F(Skeleton, AScenesFolderTwoBelowTheAssetsFindsTheModel)
+TEST_F(Skeleton, AScenarioNamesJointsByTheirIds)
 {
-    std::filesystem::create_directories(folder.path() + "/scenes/prefabs");
-    folder.write("scenes/prefabs/people.json", std::string(R"({"define": [{"id": "guy", "components": [)") + kModel + "]}]}");
-    const std::string path = folder.write("scenes/level.json",
-        R"({"prefabs": ["prefabs/people.json"], "objects": [{"id": "a", "prefab": "guy"}]})");
-    SceneLoadResult r = loadSceneFile(app, path, 1);
-    ASSERT_TRUE(r.scene) << (r.problems.empty() ? "" : r.problems.front().text());
-    app.setScene(std::move(r.scene));
-    EXPECT_NE(app.findById("a/mixamorig:Hips"), nullptr);
+    const std::string scene = folder.write("scenes/joints.json", std::string(R"({"objects": [{"id": "player", "position": [1, 0, 0], "components": [)") +
+                                                                     kModel + "]}]}");
+    auto run = [&](const std::string& lines, std::string& out, std::string& err) {
+        PlayOptions options;
+        options.buildList = std::string(DT_SOURCE_DIR) + "/scenes/build.json";
+        options.script = folder.write("joints.play", "scene " + scene + "\n" + lines + "at 0.2 quit\n");
+        options.fresh = true;
+        std::ostringstream o, e;
+        const int status = play(options, o, e);
+        out = o.str();
+        err = e.str();
+        return status;
+    };
+    std::string out, err;
+    EXPECT_EQ(run("at 0.1 expect player/mixamorig:RightHand Transform.position 1.73 1.39 0 ~ 1e-4\n", out, err), 0) << out << err;
+    EXPECT_EQ(run("at 0.1 print player/mixamorig:RightHnd layer\n", out, err), 2);
+    EXPECT_NE(err.find("unknown id \"player/mixamorig:RightHnd\""), std::string::npos) << err;
 }
 
 TEST_F(Skeleton, BadModelsClipsAndJointsAreRefusedAtTheirPlace)
@@ -204,7 +220,7 @@ TEST_F(Skeleton, BadModelsClipsAndJointsAreRefusedAtTheirPlace)
         {R"({"id": "a", "components": [{"type": "Model", "file": "models/nope.glb"}]})", "/objects/0/components/0/file", "no such file"},
         {R"({"id": "a", "components": [{"type": "Model", "file": "models/broken.glb"}]})", "/objects/0/components/0/file",
          "not a readable glTF file"},
-        {R"({"id": "a", "components": [{"type": "Model", "file": "../scene.json"}]})", "/objects/0/components/0/file", "under assets/"},
+        {R"({"id": "a", "components": [{"type": "Model", "file": "../scenes/scene.json"}]})", "/objects/0/components/0/file", "under assets/"},
         {std::string(R"({"id": "a", "components": [)") + kModel + R"(], "joints": {"mixamorig:RightHnd": {}}})",
          "/objects/0/joints/mixamorig:RightHnd", "has no joint \"mixamorig:RightHnd\""},
         {std::string(R"({"id": "a", "components": [)") + kModel + R"(], "joints": {"mixamorig:Head": {"position": [0, 1, 0]}}})",
@@ -231,8 +247,8 @@ TEST_F(Skeleton, BadModelsClipsAndJointsAreRefusedAtTheirPlace)
         EXPECT_TRUE(found) << c.where << " " << c.says << "\n" << (r.problems.empty() ? "(none)" : r.problems.front().text());
     }
     // `downtown check` reads a scene the same way.
-    folder.write("checked.json", "{\"objects\": [" + cases[3].objects + "]}");
-    const auto problems = checkSceneFile(registry(), folder.path() + "/checked.json");
+    folder.write("scenes/checked.json", "{\"objects\": [" + cases[3].objects + "]}");
+    const auto problems = checkSceneFile(registry(), folder.path() + "/scenes/checked.json");
     ASSERT_EQ(problems.size(), 1u);
     EXPECT_EQ(problems[0].where, cases[3].where);
 }
@@ -373,6 +389,16 @@ TEST_F(Skeleton, AStateLeftEarlySwitchesItsFlagOffAndAFullPassOnlyOnce)
     EXPECT_FALSE(tally->live) << "the interrupted blow leaves no limb live";
     app.runFrames(60);
     EXPECT_EQ(tally->offs, 2);
+    // Switched off mid-blow (a ragdoll taking over), and back on before the blow's end.
+    animator->play("Punch");
+    app.runFrames(12);
+    ASSERT_TRUE(tally->live);
+    animator->setEnabled(false);
+    EXPECT_FALSE(tally->live);
+    EXPECT_EQ(tally->offs, 3);
+    animator->setEnabled(true);
+    app.runFrames(60);
+    EXPECT_EQ(tally->offs, 3) << "not again at its time";
 }
 
 // The player punches with the right hand: the arm turns from the side (+x) to straight ahead.
@@ -404,7 +430,7 @@ TEST_F(Skeleton, APunchLandsOnlyInItsLiveFramesAndNeverBesideTheSwing)
     for (const Case& c : cases) {
         App one(registry(), app.options());
         installEngineSystems(one);
-        SceneLoadResult r = loadSceneFile(one, folder.write("punch.json", "{\"objects\": [" + punchScene(c.on, c.off) + "]}"), 1);
+        SceneLoadResult r = loadSceneFile(one, folder.write("scenes/punch.json", "{\"objects\": [" + punchScene(c.on, c.off) + "]}"), 1);
         ASSERT_TRUE(r.scene) << r.problems.front().text();
         one.setScene(std::move(r.scene));
         one.runFrames(5);
@@ -475,6 +501,21 @@ TEST_F(Skeleton, ALimbThroughALaserOrOutOfTheBoundaryIsNotThePlayerTouchingOrLea
     EXPECT_TRUE(gm->ended);
 }
 
+TEST_F(Skeleton, AJointNeverTouchesItsOwnCharacter)
+{
+    // The thug's forearm volume overlaps his own capsule and the other thug's beside him.
+    ASSERT_TRUE(open(std::string(R"({"id": "thug", "name": "Thug", "tag": "Enemy", "components": [)") + kModel + R"(,
+            {"type": "Body", "kinematic": true}, {"type": "CapsuleCollider", "center": [0, 1, 0], "radius": 0.3, "height": 2}],
+         "joints": {"mixamorig:RightForeArm": {"components": [{"type": "BoxCollider", "isTrigger": true, "size": [0.5, 0.2, 0.2]},
+                                                             {"type": "HitCheck"}]}}},
+        {"id": "other", "name": "Other", "tag": "Enemy", "position": [0.9, 0, 0],
+         "components": [{"type": "Body", "kinematic": true}, {"type": "CapsuleCollider", "center": [0, 1, 0], "radius": 0.3, "height": 2}]})"));
+    app.runFrames(5);
+    std::vector<std::string> logs;
+    for (const auto& rec : app.trace().recordsOfKind("log")) logs.push_back(rec.value("text", ""));
+    EXPECT_EQ(logs, (std::vector<std::string>{"Other mixamorig:RightForeArm"}));
+}
+
 TEST_F(Skeleton, ARagdollDeathMovesTheJointsByPhysics)
 {
     ASSERT_TRUE(open(std::string(R"({"id": "ground", "position": [0, -0.5, 0], "components": [{"type": "BoxCollider", "size": [50, 1, 50]}]},
@@ -517,7 +558,7 @@ TEST_F(Skeleton, EveryLiveWindowOfTwoPhysicsStepsMeetsAPhysicsStep)
             "joints": {"mixamorig:RightHand": {"components": [{"type": "BoxCollider", "isTrigger": true, "size": [0.05, 0.05, 0.05]},
                                                               {"type": "LiveStays"}]}}},
           {"id": "target", "position": [0.2, 1.39, 0.53], "components": [{"type": "BoxCollider", "size": [0.1, 0.1, 0.1]}]}]})";
-        SceneLoadResult r = loadSceneFile(one, folder.write("window.json", scene), 1);
+        SceneLoadResult r = loadSceneFile(one, folder.write("scenes/window.json", scene), 1);
         ASSERT_TRUE(r.scene) << r.problems.front().text();
         one.setScene(std::move(r.scene));
         auto* stays = one.findById("p/mixamorig:RightHand")->getComponent<LiveStays>();

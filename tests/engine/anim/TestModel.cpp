@@ -109,7 +109,7 @@ Quat punchArm(float t)
     return glm::slerp(yaw(-90), Quat(1, 0, 0, 0), (t - 0.4f) / 0.2f);
 }
 
-std::vector<unsigned char> writeGlb(const TestModel& spec)
+std::vector<unsigned char> writeGlb(const TestModel& written)
 {
     Writer w;
     tg::Model& m = w.m;
@@ -117,10 +117,10 @@ std::vector<unsigned char> writeGlb(const TestModel& spec)
     m.asset.generator = "downtown tests";
     tg::Node armature;
     armature.name = "Armature";
-    armature.translation = {spec.armatureOffset.x, spec.armatureOffset.y, spec.armatureOffset.z};
+    armature.translation = {written.armatureOffset.x, written.armatureOffset.y, written.armatureOffset.z};
     m.nodes.push_back(armature);
     std::map<std::string, int> index;
-    for (const auto& j : spec.joints) {
+    for (const auto& j : written.joints) {
         tg::Node n;
         n.name = j.name;
         n.translation = {j.t.x, j.t.y, j.t.z};
@@ -132,12 +132,12 @@ std::vector<unsigned char> writeGlb(const TestModel& spec)
         m.nodes[parent].children.push_back(at);
     }
     tg::Skin skin;
-    for (const auto& j : spec.joints) skin.joints.push_back(index.at(j.name));
+    for (const auto& j : written.joints) skin.joints.push_back(index.at(j.name));
     // Inverse bind matrices of the rest pose: the joints' model-space translations undone.
     std::vector<float> ibm;
     std::map<std::string, Vec3> world;
-    for (const auto& j : spec.joints) {
-        Vec3 p = (j.parent.empty() ? spec.armatureOffset : world.at(j.parent)) + j.t;
+    for (const auto& j : written.joints) {
+        Vec3 p = (j.parent.empty() ? written.armatureOffset : world.at(j.parent)) + j.t;
         world[j.name] = p;
         Mat4 inv = glm::inverse(glm::translate(Mat4(1.0f), p));
         const float* f = &inv[0][0];
@@ -152,14 +152,14 @@ std::vector<unsigned char> writeGlb(const TestModel& spec)
         mat.pbrMetallicRoughness.baseColorFactor = {0.8, 0.6, 0.5, 1.0};
         m.materials.push_back(mat);
     }
-    if (spec.mesh) {
+    if (written.mesh) {
         // A 5 cm triangle pair at every joint, rigidly on it.
         std::vector<float> pos, nrm;
         std::vector<std::uint8_t> js;
         std::vector<float> ws;
         std::vector<std::uint16_t> idx;
-        for (std::size_t k = 0; k < spec.joints.size(); ++k) {
-            const Vec3 p = world.at(spec.joints[k].name);
+        for (std::size_t k = 0; k < written.joints.size(); ++k) {
+            const Vec3 p = world.at(written.joints[k].name);
             const std::uint16_t base = static_cast<std::uint16_t>(pos.size() / 3);
             for (Vec3 d : {Vec3(-0.025f, 0, 0), Vec3(0.025f, 0, 0), Vec3(0, 0.05f, 0), Vec3(0, -0.05f, 0)}) {
                 pos.insert(pos.end(), {p.x + d.x, p.y + d.y, p.z + d.z});
@@ -188,7 +188,7 @@ std::vector<unsigned char> writeGlb(const TestModel& spec)
         node.skin = 0;
         m.nodes.push_back(node);
     }
-    for (const auto& c : spec.clips) {
+    for (const auto& c : written.clips) {
         tg::Animation a;
         a.name = c.name;
         for (const auto& ch : c.channels) {
@@ -208,11 +208,11 @@ std::vector<unsigned char> writeGlb(const TestModel& spec)
     }
     tg::Scene scene;
     scene.nodes = {0};
-    if (spec.mesh) scene.nodes.push_back(static_cast<int>(m.nodes.size()) - 1);
+    if (written.mesh) scene.nodes.push_back(static_cast<int>(m.nodes.size()) - 1);
     m.scenes.push_back(scene);
     m.defaultScene = 0;
 
-    if (spec.overrunAccessor >= 0) m.accessors.at(spec.overrunAccessor).count += 1000;
+    if (written.overrunAccessor >= 0) m.accessors.at(written.overrunAccessor).count += 1000;
 
     tg::TinyGLTF gltf;
     std::ostringstream out;
