@@ -7,9 +7,15 @@
 #include <glm/gtc/quaternion.hpp>
 #include <nlohmann/json.hpp>
 
+#include "app/ComponentList.h"
 #include "engine/AnimationJobs.h"
+#include "engine/App.h"
+#include "engine/GameObject.h"
+#include "engine/Model.h"
+#include "engine/SceneLoader.h"
 #include "engine/ModelFile.h"
 #include "game/core/Names.h"
+#include "tests/app/AppTestSupport.h"
 
 #include <algorithm>
 #include <cctype>
@@ -23,7 +29,6 @@
 #include <set>
 #include <sstream>
 #include <string>
-#include <unistd.h>
 
 namespace fs = std::filesystem;
 
@@ -40,20 +45,6 @@ std::string readBytes(const fs::path& p)
     return s.str();
 }
 
-struct TempDir {
-    TempDir()
-    {
-        std::string pattern = (fs::temp_directory_path() / "dt-models-XXXXXX").string();
-        path = ::mkdtemp(pattern.data()) ? pattern : "";
-    }
-    ~TempDir()
-    {
-        std::error_code ec;
-        fs::remove_all(path, ec);
-    }
-    fs::path path;
-};
-
 std::set<std::string> filesIn(const fs::path& dir)
 {
     std::set<std::string> out;
@@ -65,27 +56,31 @@ std::set<std::string> filesIn(const fs::path& dir)
 
 TEST(Models, TheCommittedFilesAreWhatTheGeneratorMakesOnEveryRun)
 {
-    TempDir first, second;
-    ASSERT_FALSE(first.path.empty());
-    ASSERT_FALSE(second.path.empty());
-    for (const TempDir* d : {&first, &second}) {
-        const std::string command = std::string("\"") + DT_MAKE_MODELS + "\" --out \"" + d->path.string() + "\"";
+    const dt::test::TempFolder first, second;
+    for (const dt::test::TempFolder* d : {&first, &second}) {
+        const std::string command = std::string("\"") + DT_MAKE_MODELS + "\" --out \"" + d->path() + "\"";
         ASSERT_EQ(std::system(command.c_str()), 0) << command;
     }
-    const std::set<std::string> made = filesIn(first.path);
-    EXPECT_EQ(made, filesIn(second.path));
+    const fs::path one = first.path(), two = second.path();
+    const std::set<std::string> made = filesIn(one);
+    EXPECT_EQ(made, filesIn(two));
     EXPECT_EQ(made, filesIn(kModels)) << "assets/models/ holds other files than make_models writes";
     for (const std::string& f : made) {
-        const std::string bytes = readBytes(first.path / f);
-        EXPECT_EQ(bytes, readBytes(second.path / f)) << f << " differs between two runs";
+        const std::string bytes = readBytes(one / f);
+        EXPECT_EQ(bytes, readBytes(two / f)) << f << " differs between two runs";
         EXPECT_EQ(bytes, readBytes(kModels / f)) << f << " is not what make_models makes: run it and commit";
     }
 }
 
-TEST(Models, RefusesAnUnknownArgumentWithAMessage)
+TEST(Models, RefusesABadCommandLineWithAMessage)
 {
-    const std::string command = std::string("\"") + DT_MAKE_MODELS + "\" --bogus 2>/dev/null";
-    EXPECT_NE(std::system(command.c_str()), 0);
+    const dt::test::TempFolder folder;
+    for (const char* args : {"--bogus", "--out"}) {
+        const std::string err = folder.path() + "/err.txt";
+        const std::string command = std::string("\"") + DT_MAKE_MODELS + "\" " + args + " 2>\"" + err + "\"";
+        EXPECT_NE(std::system(command.c_str()), 0) << args;
+        EXPECT_NE(readBytes(err).find("usage: make_models"), std::string::npos) << args;
+    }
 }
 
 // ---- Reading the files back, through the engine ---------------------------------------------
@@ -155,7 +150,8 @@ const char* const kJoints[] = {
 const char* const kClips[] = {"Idle",      "Walk",     "Run",       "Jump",        "Crouch",    "FightStance",
                               "Punch",     "Punch2",   "Kick",      "HitStick",    "GetHit",    "Dead",
                               "DeadTease", "Talking",  "PanicAfraid", "Panic",     "Duck",      "Throw",
-                              "RifleAim",  "RifleFire", "PistolAim", "PistolFire", "Drive"};
+                              "RifleAim",  "RifleFire", "PistolAim", "PistolFire", "Drive",
+                              "Smoking",   "Leaning",  "Guarding",  "Kneel"};
 
 std::vector<fs::path> sceneFiles()
 {
@@ -170,14 +166,32 @@ std::vector<fs::path> sceneFiles()
 }
 
 // What the scenes ask of their models: each object's model file (a scene's Model.file, the
-// humanoid when it has none), the clips its Animator's states name, and the joints it looks for
-// by name under it.
+// humanoid when it has none), the clips its Animator's states and blends name, and the joints the
+// scenes name.
 struct Wanted {
     std::map<std::string, std::set<std::string>> clips;   // model file → clip → …
     std::set<std::string> joints;                          // on the humanoid
     std::set<std::string> files;
 };
 
+void collectStates(const nlohmann::json& states, const std::string& file, Wanted& w)
+{
+    if (!states.is_array()) {
+        return;
+    }
+    for (const nlohmann::json& s : states) {
+        if (s.contains("clip") && s["clip"].is_string()) {
+            w.clips[file].insert(s["clip"].get<std::string>());
+        }
+        for (const nlohmann::json& b : s.value("blend", nlohmann::json::array())) {
+            if (b.contains("clip") && b["clip"].is_string()) {
+                w.clips[file].insert(b["clip"].get<std::string>());
+            }
+        }
+    }
+}
+
+// An object's own components, or a prefab instance's overrides ("Animator.states", "Model.file").
 void collect(const nlohmann::json& j, Wanted& w)
 {
     if (j.is_array()) {
@@ -197,21 +211,32 @@ void collect(const nlohmann::json& j, Wanted& w)
             w.joints.insert(name);
         }
     }
-    if (j.contains("components") && j["components"].is_array()) {
-        std::string file = "humanoid.glb";
-        for (const nlohmann::json& c : j["components"]) {
-            if (c.value("type", "") == "Model" && c.contains("file") && c["file"].is_string()) {
-                file = fs::path(c["file"].get<std::string>()).filename().string();
-                w.files.insert(c["file"].get<std::string>());
-            }
+    std::string file = "humanoid.glb";
+    auto useFile = [&](const nlohmann::json& f) {
+        if (f.is_string()) {
+            file = fs::path(f.get<std::string>()).filename().string();
+            w.files.insert(f.get<std::string>());
         }
-        for (const nlohmann::json& c : j["components"]) {
-            if (c.value("type", "") == "Animator" && c.contains("states") && c["states"].is_array()) {
-                for (const nlohmann::json& s : c["states"]) {
-                    if (s.contains("clip") && s["clip"].is_string()) {
-                        w.clips[file].insert(s["clip"].get<std::string>());
-                    }
-                }
+    };
+    const nlohmann::json components = j.value("components", nlohmann::json::array());
+    const nlohmann::json overrides = j.value("overrides", nlohmann::json::object());
+    for (const nlohmann::json& c : components) {
+        if (c.is_object() && c.value("type", "") == "Model" && c.contains("file")) {
+            useFile(c["file"]);
+        }
+    }
+    if (overrides.is_object() && overrides.contains("Model.file")) {
+        useFile(overrides["Model.file"]);
+    }
+    for (const nlohmann::json& c : components) {
+        if (c.is_object() && c.value("type", "") == "Animator" && c.contains("states")) {
+            collectStates(c["states"], file, w);
+        }
+    }
+    if (overrides.is_object()) {
+        for (const auto& [key, value] : overrides.items()) {
+            if (key.size() >= 15 && key.compare(key.size() - 15, 15, "Animator.states") == 0) {
+                collectStates(value, file, w);
             }
         }
     }
@@ -376,6 +401,20 @@ const Moment kMoments[] = {
     {"Drive", 0, 2, "seated, knees forward, hands on the wheel", [](const Posed& p) {
          return up(p, "Hips") < 0.6f && p.at(j("LeftLeg")).z > 0.35f && ahead(p, "RightHand") > 0.3f && up(p, "RightHand") > 0.85f;
      }},
+    {"Smoking", 1.4f, 1.9f, "the right hand at the mouth", [](const Posed& p) {
+         return glm::distance(p.at(j("RightHand")), p.at(j("Head")) + glm::vec3(0, 0.06f, 0.1f)) < 0.12f;
+     }},
+    {"Smoking", 0, 1.0f, "the hand down again", [](const Posed& p) { return up(p, "RightHand") < 1.1f; }},
+    {"Leaning", 0, 3, "leaning back, feet out in front", [](const Posed& p) {
+         return p.at(j("Spine2")).z < p.at(j("Hips")).z - 0.03f && p.at(j("RightFoot")).z > p.at(j("Hips")).z + 0.2f && up(p, "RightFoot") < 0.1f;
+     }},
+    {"Guarding", 0, 4, "arms crossed before the chest", [](const Posed& p) {
+         return ahead(p, "RightHand") > 0.1f && ahead(p, "LeftHand") > 0.1f && p.at(j("RightHand")).x < 0 && p.at(j("LeftHand")).x > 0 &&
+                up(p, "RightHand") > 1.1f;
+     }},
+    {"Kneel", 0, 3, "on the right knee, the left foot planted", [](const Posed& p) {
+         return up(p, "RightLeg") < 0.12f && up(p, "LeftFoot") < 0.1f && p.at(j("LeftLeg")).y > 0.4f;
+     }},
 };
 
 TEST(Humanoid, ClipsPutTheBodyWhereTheirDescriptionsSay)
@@ -404,8 +443,9 @@ TEST(Humanoid, ClipsPutTheBodyWhereTheirDescriptionsSay)
 TEST(Humanoid, ClipsStayAboveTheGroundAndLoopsCloseUp)
 {
     const dt::ModelAsset m = load("humanoid.glb");
-    const std::set<std::string> loops = {"Idle", "Walk", "Run", "Crouch", "FightStance", "Talking", "PanicAfraid",
-                                         "Panic", "Duck", "RifleAim", "PistolAim", "Drive"};
+    const std::set<std::string> loops = {"Idle",      "Walk",  "Run",      "Crouch",    "FightStance", "Talking",
+                                         "PanicAfraid", "Panic", "Duck",     "RifleAim",  "PistolAim",   "Drive",
+                                         "Smoking",   "Leaning", "Guarding", "Kneel"};
     for (const dt::ModelClip& a : m.clips) {
         const float length = a.length;
         float lowest = 1;
@@ -572,6 +612,60 @@ TEST(Outfits, AreSlotColoursOfTheHumanoidThatTellTheRolesApart)
             }
         }
     }
+}
+
+} // namespace
+
+namespace {
+
+// ---- In a scene --------------------------------------------------------------------------------
+
+// A police officer in a scene, turned to face +x, throws the punch: the engine lays out the
+// humanoid's joints, the animator plays the clip on them, and the right fist goes out along the
+// character's forward, on its right, while the outfit colours the slots.
+TEST(Models, APunchInASceneGoesOutAlongTheCharactersForwardInItsOutfit)
+{
+    const dt::test::TempFolder folder;
+    fs::create_directories(fs::path(folder.path()) / "assets" / "models");
+    fs::create_directories(fs::path(folder.path()) / "scenes");
+    fs::copy_file(kModels / "humanoid.glb", fs::path(folder.path()) / "assets" / "models" / "humanoid.glb");
+    const nlohmann::json outfits = nlohmann::json::parse(readBytes(kModels / "outfits.json"));
+    const nlohmann::json scene = {
+        {"objects",
+         {{{"id", "officer"},
+           {"position", {5, 0, 3}},
+           {"rotation", {0, 90, 0}},
+           {"components",
+            {{{"type", "Model"}, {"file", "models/humanoid.glb"}, {"materials", outfits.at("police")}},
+             {{"type", "Animator"},
+              {"defaultState", "Punch"},
+              {"states",
+               {{{"name", "Punch"}, {"clip", "Punch"}, {"next", "FightStance"}},
+                {{"name", "FightStance"}, {"clip", "FightStance"}, {"loop", true}}}}}}}}}}};
+    dt::App app(dt::makeRegistry(), dt::AppOptions{});
+    dt::installEngineSystems(app);
+    dt::SceneLoadResult r = dt::loadSceneFile(app, folder.write("scenes/punch.json", scene.dump()), 1);
+    ASSERT_TRUE(r.scene) << (r.problems.empty() ? "" : r.problems.front().text());
+    app.setScene(std::move(r.scene));
+
+    dt::GameObject* officer = app.findById("officer");
+    ASSERT_NE(officer, nullptr);
+    dt::Model* model = officer->getComponent<dt::Model>();
+    ASSERT_NE(model, nullptr);
+    ASSERT_TRUE(model->asset());
+    const nlohmann::json& shirt = outfits.at("police").at(1);
+    ASSERT_EQ(shirt.at("slot"), "shirt");
+    EXPECT_FLOAT_EQ(model->materialColor("shirt").b, shirt.at("color").at(2).get<float>());
+
+    auto forward = [&](const char* joint) {   // along the officer's forward, +x in the world
+        return model->joint(std::string("mixamorig:") + joint)->transform().position().x - model->joint("mixamorig:Spine2")->transform().position().x;
+    };
+    app.runFrames(16);   // 0.27 s into the punch: the live part
+    EXPECT_GT(forward("RightHand"), 0.5f);
+    EXPECT_LT(model->joint("mixamorig:RightHand")->transform().position().z, 3.0f) << "the right hand is on the officer's right (−z)";
+    app.runFrames(30);   // back in the guard
+    EXPECT_LT(forward("RightHand"), 0.4f);
+    EXPECT_LT(model->joint("mixamorig:LeftFoot")->transform().position().y, 0.1f);
 }
 
 } // namespace

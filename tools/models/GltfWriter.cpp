@@ -51,6 +51,7 @@ public:
 
     explicit Builder(tinygltf::Model& m) : m_(m), data_(ViewCount) {}
 
+    // Floats, with their bounds when the format asks for them (positions, key times).
     int accessor(View view, const std::vector<float>& values, int type, bool bounds)
     {
         // The clips share what they can: a time line, a pose held still.
@@ -60,15 +61,11 @@ public:
                 return it->second;
             }
         }
-        const int width = tinygltf::GetNumComponentsInType(type);
-        std::vector<unsigned char>& d = data_[view];
-        tinygltf::Accessor a;
-        a.bufferView = view;
-        a.byteOffset = d.size();
-        a.componentType = TINYGLTF_COMPONENT_TYPE_FLOAT;
-        a.type = type;
-        a.count = values.size() / width;
+        const std::size_t width = tinygltf::GetNumComponentsInType(type);
+        const int index = accessor(view, values.data(), values.size() * sizeof(float), values.size() / width,
+                                   TINYGLTF_COMPONENT_TYPE_FLOAT, type);
         if (bounds) {
+            tinygltf::Accessor& a = m_.accessors[index];
             a.minValues.assign(width, 1e30);
             a.maxValues.assign(width, -1e30);
             for (std::size_t i = 0; i < values.size(); ++i) {
@@ -76,9 +73,6 @@ public:
                 a.maxValues[i % width] = std::max(a.maxValues[i % width], static_cast<double>(values[i]));
             }
         }
-        append(d, values.data(), values.size() * sizeof(float));
-        m_.accessors.push_back(a);
-        const int index = static_cast<int>(m_.accessors.size()) - 1;
         if (view == Clips) {
             shared_[key] = index;
         }

@@ -622,6 +622,49 @@ std::vector<Clip> clips()
                        {{0, seated()},
                         {0.7f, seated().right("Arm", {-29, 20, 62}).left("Arm", {-29, 20, 72}).set("Head", {6, 8, 0})},
                         {1.4f, seated().right("Arm", {-29, 20, 72}).left("Arm", {-29, 20, 62}).set("Head", {6, -8, 0})}}));
+
+    // Starting actions: what a character does until something alerts it.
+    {
+        const Body puff = relaxed().right("Arm", {-60, 97, 9}).right("ForeArm", {0, 118, 0}).set("Head", {-4, 0, 0});
+        const Body down = relaxed().right("Arm", {0, 20, 74}).right("ForeArm", {0, 70, 0});
+        out.push_back(clip("Smoking", 4.0f, true, {{0, down}, {1.0f, down}, {1.4f, puff}, {1.9f, puff}, {2.4f, down}}));
+    }
+    {
+        const Body lean = Body()
+                              .hips({0, -0.06f, -0.12f}, {-8, 0, 0})
+                              .plant(0.08f, 0.16f)
+                              .spine({-4, 0, 0})
+                              .set("Head", {4, 8, 0})
+                              .both("Arm", {0, -12, 80})
+                              .both("ForeArm", {0, 10, 0});
+        out.push_back(clip("Leaning", 3.0f, true, {{0, lean}, {1.5f, Body(lean).set("Head", {6, -6, 0})}}));
+    }
+    {
+        auto crossed = [](float look) {
+            return Body()
+                .hips({0, -0.01f, 0})
+                .plant(0.03f, -0.03f)
+                .set("Head", {0, look, 0})
+                .right("Arm", {-16, 90, 47})
+                .right("ForeArm", {0, 86, 0})
+                .left("Arm", {-14, 88, 58})
+                .left("ForeArm", {0, 84, 0});
+        };
+        out.push_back(clip("Guarding", 4.0f, true, {{0, crossed(0)}, {1.2f, crossed(25)}, {2.6f, crossed(-25)}}));
+    }
+    {
+        const Body kneel = Body()
+                               .hips({0, -0.44f, 0.02f})
+                               .plant("Left", 0.38f)
+                               .right("UpLeg", {4, 0, 0})
+                               .right("Leg", {100, 0, 0})
+                               .right("Foot", {-22, 0, 0})
+                               .spine({10, 0, 0})
+                               .set("Head", {-8, 0, 0})
+                               .both("Arm", {0, 30, 74})
+                               .both("ForeArm", {0, 40, 0});
+        out.push_back(clip("Kneel", 3.0f, true, {{0, kneel}, {1.5f, Body(kneel).spine({12, 0, 0})}}));
+    }
     return out;
 }
 

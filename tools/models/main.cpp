@@ -42,6 +42,9 @@ int main(int argc, char** argv)
         const std::string arg = argv[i];
         if (arg == "--out" && i + 1 < argc) {
             out = argv[++i];
+        } else if (arg == "--out") {
+            std::fprintf(stderr, "make_models: --out needs a folder\nusage: make_models [--out DIR]\n");
+            return 2;
         } else {
             std::fprintf(stderr, "make_models: unknown argument '%s'\nusage: make_models [--out DIR]\n", arg.c_str());
             return 2;
