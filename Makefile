@@ -49,11 +49,18 @@ demo: build
 	$(BUILD)/downtown play --window --script $(PLAYTHROUGH) --fresh --summary
 
 # The README's pictures, from the commands the README shows.
+# Each level but the first in one picture: the level and the moment of its winning playthrough.
+LEVEL_SHOTS := 2:14 3:18 4:10 5:12 6:18 7:35 8:18 9:8
+
 pictures: build
 	$(BUILD)/downtown shot --script scenes/playthroughs/menu.play --at 16 --out docs/pictures/menu.png
 	$(BUILD)/downtown shot --script scenes/playthroughs/level1_win.play --at 8 --out docs/pictures/level1.png --size 960x540
 	$(BUILD)/downtown shot --script scenes/playthroughs/level1_win.play --at 8 --inspect thug1 --out docs/pictures/inspector.png --size 1280x720
-	$(BUILD)/downtown shot --script scenes/playthroughs/level1_win.play --at 11.1,11.2,17.7,32.3 --out docs/pictures/level1_fight.png --size 480x270
+	$(BUILD)/downtown shot --script scenes/playthroughs/level1_win.play --at 11.1,11.2,17.7,31 --out docs/pictures/level1_fight.png --size 480x270
+	@for shot in $(LEVEL_SHOTS); do \
+		n=$${shot%%:*}; at=$${shot#*:}; \
+		$(BUILD)/downtown shot --script scenes/playthroughs/level$${n}_win.play --at $$at --out docs/pictures/level$$n.png --size 960x540 || exit 1; \
+	done
 
 test-release: build
 	cd $(BUILD) && ctest --output-on-failure -j $(JOBS)

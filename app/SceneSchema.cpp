@@ -25,6 +25,20 @@ Json componentSchema(const TypeInfo& type)
     return schema;
 }
 
+// What an object with a Model gives its joints, by joint name.
+Json jointsSchema()
+{
+    Json joint = {{"type", "object"},
+                  {"properties",
+                   {{"tag", {{"type", "string"}}},
+                    {"layer", {{"anyOf", Json::array({Json{{"type", "integer"}, {"minimum", 0}, {"maximum", 31}}, Json{{"type", "string"}}})}}},
+                    {"active", {{"type", "boolean"}}},
+                    {"components", {{"type", "array"}, {"items", schemaRef("component")}}},
+                    {"children", {{"type", "array"}, {"items", schemaRef("node")}}}}},
+                  {"additionalProperties", false}};
+    return {{"type", "object"}, {"additionalProperties", joint}, {"description", "what the Model's joints carry, by joint name"}};
+}
+
 Json objectSchema(bool idRequired)
 {
     Json schema = {{"type", "object"},
@@ -38,7 +52,8 @@ Json objectSchema(bool idRequired)
                      {"rotation", schemaRef("vec3")},
                      {"scale", schemaRef("vec3")},
                      {"components", {{"type", "array"}, {"items", schemaRef("component")}}},
-                     {"children", {{"type", "array"}, {"items", schemaRef("node")}}}}},
+                     {"children", {{"type", "array"}, {"items", schemaRef("node")}}},
+                     {"joints", jointsSchema()}}},
                    {"additionalProperties", false}};
     if (idRequired) schema["required"] = Json::array({"id"});
     return schema;
@@ -50,6 +65,7 @@ Json instanceSchema()
     Json properties = objectSchema(false).at("properties");
     properties.erase("components");
     properties.erase("children");
+    properties.erase("joints");
     properties["prefab"] = {{"type", "string"}, {"description", "the id of a prefab of the files the scene lists"}};
     properties["keepIds"] = {{"type", "boolean"}, {"description", "keep the prefab's own ids (a prefab instanced once)"}};
     properties["overrides"] = {{"type", "object"},

@@ -152,6 +152,8 @@ void Animator::describe(TypeBuilder<Animator>& t)
     t.op("SetTrigger", &Animator::SetTrigger);
     t.op("ResetTrigger", &Animator::ResetTrigger);
     t.op("Play", &Animator::Play);
+    t.op("SetBoolTrue", &Animator::SetBoolTrue);
+    t.op("SetBoolFalse", &Animator::SetBoolFalse);
     t.validate(validateAnimator);
 }
 

@@ -145,6 +145,9 @@ public:
     void SetTrigger(const std::string& name) { setTrigger(name); }
     void ResetTrigger(const std::string& name) { resetTrigger(name); }
     void Play(const std::string& state) { play(state); }
+    // A button's touch raises a bool that the state it leads to lowers again (an attack control).
+    void SetBoolTrue(const std::string& name) { setBool(name, true); }
+    void SetBoolFalse(const std::string& name) { setBool(name, false); }
 
     // The animation step of a frame: transitions, then time and the events it passes, then the
     // pose of the object's Model (cross-fades included) written to its joints.

@@ -81,6 +81,7 @@
 #include "platform/TrafficDriver.h"
 #include "platform/UITween.h"
 #include "platform/VehicleController.h"
+#include "platform/VehicleParts.h"
 #include "platform/VehicleReadout.h"
 
 namespace dt {
@@ -199,6 +200,8 @@ void registerGameComponents(Registry& r)
     addScript<FlightModel>(r);
     addScript<Hovercraft>(r);
     addScript<VehicleReadout>(r);
+    addScript<Wheels>(r);
+    addScript<Propeller>(r);
     addScript<PathWalker>(r);
     addScript<Ragdoll>(r);
     addScript<PanelTween>(r);

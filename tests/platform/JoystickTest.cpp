@@ -83,14 +83,15 @@ TEST_F(StickFixture, OneThumbOnTheStickWhileTheOtherPunches)
     for (auto [w, h] : {std::pair{1280, 720}, std::pair{720, 1280}}) {
         const float scale = CanvasScaler::of(app).scale(w, h);
         const Vec2 s = centreOf("stick", w, h), p = centreOf("punchButton", w, h);
-        const int punches = app.findById("player")->getComponent<Animator>()->triggerCount("Punch");
+        Animator* animator = app.findById("player")->getComponent<Animator>();
+        animator->setBool("Attack1", false);
         Touches touches;
         touches.down(app, 1, s.x, s.y, w, h);
         touches.down(app, 2, p.x, p.y, w, h);
         touches.move(app, 1, s.x, s.y + 80 * scale, w, h);
         EXPECT_NEAR(axis("Vertical"), 0.8f, 1e-4) << w << "x" << h;
         touches.up(app, 2, p.x, p.y, w, h, {});
-        EXPECT_EQ(app.findById("player")->getComponent<Animator>()->triggerCount("Punch"), punches + 1);
+        EXPECT_TRUE(animator->getBool("Attack1")) << w << "x" << h;
         // The stick's finger is still down and still drives it.
         touches.move(app, 1, s.x - 50 * scale, s.y, w, h);
         EXPECT_NEAR(axis("Horizontal"), -0.5f, 1e-4);

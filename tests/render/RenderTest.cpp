@@ -115,15 +115,16 @@ TEST_F(Shot, ALevelStartsWithItsHeroInTheMiddleOfThePictureNotAWallOrABlackScree
         ASSERT_NE(data, nullptr) << file;
         p.px.assign(data, data + static_cast<std::size_t>(p.w) * p.h * 4);
         stbi_image_free(data);
-        // The hero is the blue figure; the middle of the picture is where a follow camera keeps him.
+        // The hero wears navy (shirt, trousers and cap), darker than the sky; the middle of the
+        // picture is where a follow camera keeps him.
         int hero = 0, black = 0;
         for (int y = p.h / 5; y < p.h * 9 / 10; ++y)
             for (int x = p.w * 3 / 10; x < p.w * 7 / 10; ++x) {
                 const unsigned char* c = p.at(x, y);
-                if (c[2] > 110 && c[2] > c[0] + 60 && c[2] > c[1] + 30) ++hero;
+                if (c[2] >= 40 && c[2] < 150 && c[1] < 100 && c[2] > c[0] + 25 && c[2] > c[1] + 15) ++hero;
                 if (c[0] < 8 && c[1] < 8 && c[2] < 8) ++black;
             }
-        EXPECT_GT(hero, 300) << level;
+        EXPECT_GT(hero, 150) << level;
         EXPECT_LT(black, 100) << level;
     }
 }

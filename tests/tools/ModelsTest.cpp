@@ -206,6 +206,11 @@ void collect(const nlohmann::json& j, Wanted& w)
     if (j.contains("name") && j["name"].is_string() && j["name"].get<std::string>().rfind("mixamorig:", 0) == 0) {
         w.joints.insert(j["name"].get<std::string>());
     }
+    if (j.contains("joints") && j["joints"].is_object()) {
+        for (const auto& [name, joint] : j["joints"].items()) {
+            w.joints.insert(name);
+        }
+    }
     std::string file = "humanoid.glb";
     auto useFile = [&](const nlohmann::json& f) {
         if (f.is_string()) {

@@ -71,7 +71,7 @@ int main(int argc, char** argv)
     }
     const float scale = CanvasScaler::of(app).scale(w, h);
     Animator& player = *app.findById("player")->getComponent<Animator>();
-    const int punches = player.triggerCount("Punch");
+    player.setBool("Attack1", false);
 
     pushFinger(SDL_FINGERDOWN, 1, stick.x, stick.y, w, h);
     pushFinger(SDL_FINGERDOWN, 2, punch.x, punch.y, w, h);
@@ -82,7 +82,7 @@ int main(int argc, char** argv)
 
     pushFinger(SDL_FINGERUP, 2, punch.x, punch.y, w, h);
     window->pump(app);
-    if (player.triggerCount("Punch") != punches + 1) return fail("the punch button's lift did not punch");
+    if (!player.getBool("Attack1")) return fail("the punch button's lift did not punch");
     if (std::abs(app.input().joystickAxis("Vertical") - 0.8f) > 0.02f) return fail("lifting the other thumb let go of the stick");
 
     pushFinger(SDL_FINGERUP, 1, stick.x, stick.y + 80 * scale, w, h);
