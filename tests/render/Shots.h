@@ -26,6 +26,14 @@ struct Png {
     const unsigned char* at(int x, int y) const { return &px[(static_cast<std::size_t>(y) * w + x) * 4]; }
 };
 
+#if defined(__SANITIZE_ADDRESS__)
+// The leak checker faults on the dynamic TLS of the GL drivers the drawing module loads, as it does
+// under a window; memory errors in the drawing stay checked.
+inline constexpr const char* kSanitizerEnv = "ASAN_OPTIONS=detect_leaks=0:abort_on_error=1 ";
+#else
+inline constexpr const char* kSanitizerEnv = "";
+#endif
+
 class Shot : public ::testing::Test {
 protected:
     fs::path dir = fs::temp_directory_path() / ("downtown-shot-" + std::to_string(::getpid()));
@@ -35,7 +43,7 @@ protected:
     int run(const std::string& args, std::string* output = nullptr, const std::string& env = "")
     {
         const fs::path log = dir / "out.txt";
-        const std::string cmd = std::string("cd ") + DT_SOURCE_DIR + " && " + env + DT_BINARY + " " + args + " > " + log.string() + " 2>&1";
+        const std::string cmd = std::string("cd ") + DT_SOURCE_DIR + " && " + kSanitizerEnv + env + DT_BINARY + " " + args + " > " + log.string() + " 2>&1";
         const int status = std::system(cmd.c_str());
         if (output) {
             std::ifstream in(log);
