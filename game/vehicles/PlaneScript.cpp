@@ -36,7 +36,8 @@ float PlaneScript::speed() const
 
 void PlaneScript::update()
 {
-    Animator* animator = gameObject().getComponent<Animator>();
+    // The model, and so its animator, may hang from a child placed at the wheels.
+    Animator* animator = gameObject().getComponentInChildren<Animator>();
     if (!animator) return;
     const bool up = transform().localPosition.y >= kGearUpHeight;
     animator->setInteger(anim::kGearState, up ? anim::kGearRaised : anim::kGearLowered);
