@@ -1672,7 +1672,11 @@ bool readSceneLaidOut(const std::string& path, Json& out)
     ProblemSink sink(path, &ignored);
     Expansion x;
     *objects = layOutScene(out, &*objects, sink, ignored, x);
-    ModelCache cache;
+    // A run reads every scene of its build list this way before it plays: the models they share
+    // are read once for the run, and again only when their file changes.
+    static std::mutex cacheMutex;
+    static ModelCache cache;
+    std::lock_guard lock(cacheMutex);
     ModelLayout models(modelLoader(cache, path), [](const std::string&, const std::string&) {});
     for (std::size_t i = 0; i < objects->size(); ++i) models.layOut((*objects)[i], child("/objects", i));
     return true;
