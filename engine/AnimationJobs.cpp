@@ -30,15 +30,29 @@ Quat keySlerp(const Quat& a, Quat b, float w)
     return glm::normalize(a * (1.0f - bent) + b * bent);
 }
 
+// The first key after `time`, as upper_bound finds it in the ascending times, walked to from `hint`.
+std::size_t keyAfter(const std::vector<float>& times, float time, std::uint32_t& hint)
+{
+    std::size_t k = std::min<std::size_t>(hint, times.size());
+    if (k < times.size() && !(time < times[k]))
+        while (k < times.size() && !(time < times[k])) ++k;
+    else
+        while (k > 0 && time < times[k - 1]) --k;
+    hint = static_cast<std::uint32_t>(k);
+    return k;
+}
+
 } // namespace
 
-void sampleClip(const ModelClip& clip, float time, std::vector<JointPose>& pose)
+void sampleClip(const ModelClip& clip, float time, std::vector<JointPose>& pose, KeyCursors* cursors)
 {
-    for (const ModelChannel& ch : clip.channels) {
+    if (cursors && cursors->size() != clip.channels.size()) cursors->assign(clip.channels.size(), 0);
+    for (std::size_t c = 0; c < clip.channels.size(); ++c) {
+        const ModelChannel& ch = clip.channels[c];
         if (ch.joint < 0 || static_cast<std::size_t>(ch.joint) >= pose.size() || ch.times.empty()) continue;
         // The key at or before the time, and how far towards the next.
-        const auto next = std::upper_bound(ch.times.begin(), ch.times.end(), time);
-        std::size_t k1 = static_cast<std::size_t>(next - ch.times.begin());
+        std::size_t k1 = cursors ? keyAfter(ch.times, time, (*cursors)[c])
+                                 : static_cast<std::size_t>(std::upper_bound(ch.times.begin(), ch.times.end(), time) - ch.times.begin());
         std::size_t k0 = k1 == 0 ? 0 : k1 - 1;
         if (k1 >= ch.times.size()) k1 = ch.times.size() - 1;
         float w = 0;

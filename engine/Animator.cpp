@@ -459,12 +459,19 @@ double Animator::rateOf(const AnimatorState& s)
     return blended > 0 ? rate * c->blend[0]->length / blended : rate;
 }
 
+KeyCursors& Animator::cursorsOf(const ModelClip* clip)
+{
+    for (auto& [c, cursors] : cursors_)
+        if (c == clip) return cursors;
+    return cursors_.emplace_back(clip, KeyCursors{}).second;
+}
+
 void Animator::samplePose(const AnimatorState& s, double time, std::vector<JointPose>& pose)
 {
     const StateClips* c = clipsOf(s);
     if (!c) return;
     if (c->clip) {
-        sampleClip(*c->clip, static_cast<float>(time), pose);
+        sampleClip(*c->clip, static_cast<float>(time), pose, &cursorsOf(c->clip));
         return;
     }
     if (c->blend.empty() || !c->blend[0]) return;
@@ -473,10 +480,10 @@ void Animator::samplePose(const AnimatorState& s, double time, std::vector<Joint
     const BlendPoint bp = blendPoint(c->thresholds, getFloat(s.blendParameter));
     const ModelClip* a = c->blend[bp.a];
     const ModelClip* b = c->blend[bp.b];
-    if (a) sampleClip(*a, static_cast<float>(phase * a->length), pose);
+    if (a) sampleClip(*a, static_cast<float>(phase * a->length), pose, &cursorsOf(a));
     if (b && bp.w > 0) {
         scratch2_.assign(rest_.begin(), rest_.end());
-        sampleClip(*b, static_cast<float>(phase * b->length), scratch2_);
+        sampleClip(*b, static_cast<float>(phase * b->length), scratch2_, &cursorsOf(b));
         blendPoses(pose, scratch2_, bp.w, pose);
     }
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "engine/AnimationJobs.h"
 #include "engine/Assets.h"
 #include "engine/Binding.h"
 #include "engine/Component.h"
@@ -214,6 +215,9 @@ private:
     std::vector<StateClips> stateClips_;
     const ModelAsset* restOf_ = nullptr;
     std::vector<JointPose> rest_, pose_, scratch_, scratch2_;
+    // By clip sampled; a clip not seen before starts at its first keys.
+    std::vector<std::pair<const ModelClip*, KeyCursors>> cursors_;
+    KeyCursors& cursorsOf(const ModelClip* clip);
 };
 
 // The simple clip player: plays one of its clips (their lengths come from the scene's clips).

@@ -92,8 +92,7 @@ void Model::writePose(const std::vector<JointPose>& pose)
     for (std::size_t i = 0; i < n; ++i)
         if (Body* body = bodies_[i].get(); body && body->kinematic && joints_[i]) {
             const Transform& t = joints_[i]->transform();
-            body->movePosition(t.position());
-            body->moveRotation(t.rotation());
+            body->moveToOwnPose(t.position(), t.rotation());
         }
 }
 

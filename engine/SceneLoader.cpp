@@ -16,6 +16,7 @@
 #include <fstream>
 #include <deque>
 #include <map>
+#include <mutex>
 #include <optional>
 #include <set>
 #include <tuple>
@@ -111,6 +112,7 @@ public:
     ProblemSink(std::string file, std::vector<LoadProblem>* out) : file_(std::move(file)), out_(out) {}
     void add(std::string where, std::string reason)
     {
+        ++added_;
         if (!out_) return;
         if (origins_)
             if (auto o = originOf(*origins_, where)) {
@@ -129,10 +131,13 @@ public:
     void setOrigins(const Origins* origins) { origins_ = origins; }
     const std::string& file() const { return file_; }
     std::vector<LoadProblem>* list() const { return out_; }
+    // Problems added so far, kept or dropped.
+    std::size_t added() const { return added_; }
 
 private:
     std::string file_;
     std::vector<LoadProblem>* out_;
+    std::size_t added_ = 0;
     const Origins* origins_ = nullptr;
 };
 
@@ -249,11 +254,37 @@ private:
     std::string key_;
 };
 
+// The last clean parse of each file: a run reads its scenes and prefab files again at every load,
+// and copying a document costs a fraction of parsing it. The entry is used only when the text is
+// the same, byte for byte, so an edited file is always parsed again; a text with problems is never
+// kept, so they are reported every time.
+struct ParsedText {
+    std::string text;
+    Json doc;
+};
+
+std::mutex parsedMutex;
+std::map<std::string, ParsedText, std::less<>> parsedByFile;
+
 bool parseJson(std::string_view text, ProblemSink& sink, Json& out)
 {
+    {
+        std::lock_guard lock(parsedMutex);
+        if (auto it = parsedByFile.find(sink.file()); it != parsedByFile.end() && it->second.text == text) {
+            out = it->second.doc;
+            return true;
+        }
+    }
+    const std::size_t before = sink.added();
     JsonReader reader(text, sink);
     if (!Json::sax_parse(text, &reader, Json::input_format_t::json, true, false)) return false;
     out = std::move(reader.root);
+    if (sink.added() == before) {
+        std::lock_guard lock(parsedMutex);
+        ParsedText& entry = parsedByFile[sink.file()];
+        entry.text.assign(text);
+        entry.doc = out;
+    }
     return true;
 }
 
@@ -1641,7 +1672,11 @@ bool readSceneLaidOut(const std::string& path, Json& out)
     ProblemSink sink(path, &ignored);
     Expansion x;
     *objects = layOutScene(out, &*objects, sink, ignored, x);
-    ModelCache cache;
+    // A run reads every scene of its build list this way before it plays: the models they share
+    // are read once for the run, and again only when their file changes.
+    static std::mutex cacheMutex;
+    static ModelCache cache;
+    std::lock_guard lock(cacheMutex);
     ModelLayout models(modelLoader(cache, path), [](const std::string&, const std::string&) {});
     for (std::size_t i = 0; i < objects->size(); ++i) models.layOut((*objects)[i], child("/objects", i));
     return true;

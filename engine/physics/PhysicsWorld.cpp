@@ -175,6 +175,16 @@ void Body::moveRotation(const Quat& rotation)
     if (proxy_) proxy_->expectQ = t.localRotation;
 }
 
+// The transform's pose equals itself but for a NaN, which the moves above would write back.
+void Body::moveToOwnPose(const Vec3& position, const Quat& rotation)
+{
+    Transform& t = transform();
+    if (position != position) t.setPosition(position);
+    if (proxy_) proxy_->expectP = t.localPosition;
+    if (rotation != rotation) t.setRotation(rotation);
+    if (proxy_) proxy_->expectQ = t.localRotation;
+}
+
 // ---- Settings ----------------------------------------------------------------------------------
 
 PhysicsSettings PhysicsSettings::read(const Json& sceneSettings, const Report& report)

@@ -645,6 +645,43 @@ TEST(SceneLoader, APrefabProblemsPlaceLeadsToTheValueInThePrefabFile)
     EXPECT_TRUE(good.scene->findById("hud1/pause/label"));
 }
 
+// Loads in one run share their parsed files, which must not hide an edit, even one that keeps the
+// file's size within the same second, nor a problem found the first time.
+TEST(SceneLoader, EveryLoadSeesTheFilesAsTheyAreNow)
+{
+    TempDir dir;
+    const std::string scene = dir.write("levels/one.json", R"({"prefabs": ["../prefabs/gm.json"], "objects": [{"id": "gm1", "prefab": "gm"}]})");
+    const auto prefab = [&](const std::string& rig) { dir.write("prefabs/gm.json", R"({"define": [{"id": "gm", "components": [)" + rig + "]}]}"); };
+    const auto countOf = [](const SceneLoadResult& r) {
+        return r.scene && r.scene->findById("gm1") ? r.scene->findById("gm1")->getComponent<Rig>()->count : -1;
+    };
+    App app(loaderRegistry(), quiet());
+
+    prefab(R"({"type": "Rig", "count": 1})");
+    EXPECT_EQ(countOf(loadSceneFile(app, scene, 0)), 1);
+    prefab(R"({"type": "Rig", "count": 2})");
+    EXPECT_EQ(countOf(loadSceneFile(app, scene, 0)), 2);
+
+    const struct {
+        const char* name;
+        std::string rig, where, reason;
+    } broken[] = {
+        {"key written twice", R"({"type": "Rig", "count": 3, "count": 4})", "/define/0/components/0/count", "written twice"},
+        {"not JSON", R"({"type": "Rig", "count": })", "line 1, column", "unexpected"},
+    };
+    for (const auto& b : broken) {
+        prefab(b.rig);
+        for (int load = 0; load < 2; ++load) {
+            SceneLoadResult r = loadSceneFile(app, scene, 0);
+            ASSERT_EQ(r.problems.size(), 1u) << b.name << ", load " << load;
+            EXPECT_NE(r.problems[0].where.find(b.where), std::string::npos) << b.name << ": " << r.problems[0].text();
+            EXPECT_NE(r.problems[0].reason.find(b.reason), std::string::npos) << b.name << ": " << r.problems[0].text();
+        }
+    }
+    prefab(R"({"type": "Rig", "count": 5})");
+    EXPECT_EQ(countOf(loadSceneFile(app, scene, 0)), 5);
+}
+
 // What `play --watch` watches: the scene file and every prefab file named, through prefab files,
 // even one that is missing now (writing it is what mends the scene).
 TEST(SceneLoader, ALoadNamesEveryFileItReadOrTried)

@@ -1,4 +1,5 @@
 #include "engine/ModelFile.h"
+#include "engine/SceneLoader.h"
 
 #include "tests/app/AppTestSupport.h"
 #include "tests/engine/anim/TestModel.h"
@@ -134,6 +135,37 @@ TEST_F(ModelFileTest, TheCacheReadsAFileOnceUntilItChanges)
     ASSERT_TRUE(c);
     EXPECT_NE(a, c);
     EXPECT_EQ(c->clips.size(), a->clips.size() - 1);
+}
+
+// Reading a scene's ids lays out its models' joints; the models read for that are kept for the run,
+// so a model written again since must give its new joints.
+TEST_F(ModelFileTest, AScenesLaidOutJointsFollowItsModelFile)
+{
+    std::filesystem::create_directories(folder.path() + "/assets/models");
+    std::filesystem::create_directories(folder.path() + "/scenes");
+    const std::string model = write("assets/models/m.glb", humanoid());
+    const std::string scene = folder.path() + "/scenes/s.json";
+    writeFile(scene, R"({"objects": [{"id": "hero", "components": [{"type": "Model", "file": "models/m.glb"}]}]})");
+    const auto jointIds = [&] {
+        Json doc;
+        EXPECT_TRUE(readSceneLaidOut(scene, doc));
+        std::vector<std::string> ids;
+        const Json& kids = doc["objects"][0]["children"];
+        for (const Json& k : kids) ids.push_back(k.value("id", ""));
+        return ids;
+    };
+    EXPECT_EQ(jointIds(), std::vector<std::string>{"hero/mixamorig:Hips"});
+    TestModel renamed = humanoid();
+    for (TestJoint& j : renamed.joints) {
+        if (j.name == "mixamorig:Hips") j.name = "Pelvis";
+        if (j.parent == "mixamorig:Hips") j.parent = "Pelvis";
+    }
+    for (TestClip& c : renamed.clips)
+        for (TestChannel& ch : c.channels)
+            if (ch.joint == "mixamorig:Hips") ch.joint = "Pelvis";
+    writeFile(model, writeGlb(renamed));
+    std::filesystem::last_write_time(model, std::filesystem::last_write_time(model) + std::chrono::seconds(2));
+    EXPECT_EQ(jointIds(), std::vector<std::string>{"hero/Pelvis"});
 }
 
 } // namespace

@@ -310,6 +310,48 @@ TEST(SampleClip, RotationsBetweenKeysFollowTheSlerpWithinATenthOfADegree)
     EXPECT_LT(worst, glm::radians(0.1));
 }
 
+// A channel's cursor is only where its search starts: played on, back, by jumps, past either end,
+// through keys at one time, or left over from another clip, it gives the pose the search gives.
+TEST(SampleClip, KeyCursorsGiveThePoseOfTheSearch)
+{
+    ModelClip clip;
+    const std::vector<float> times = {0.0f, 0.1f, 0.2f, 0.2f, 0.2f, 0.5f, 0.9f, 1.0f};
+    std::vector<float> moves, turns;
+    for (std::size_t k = 0; k < times.size(); ++k) {
+        const float f = static_cast<float>(k);
+        moves.insert(moves.end(), {f, -2 * f, 0.5f * f * f});
+        const Quat q = angleAxis(25 * f, glm::normalize(Vec3(0.3f, 1, 0.2f)));
+        turns.insert(turns.end(), {q.x, q.y, q.z, q.w});
+    }
+    clip.channels.push_back({0, ModelChannel::Path::Translation, false, times, moves});
+    clip.channels.push_back({1, ModelChannel::Path::Rotation, false, times, turns});
+    clip.channels.push_back({1, ModelChannel::Path::Scale, true, {0.0f, 0.6f}, {1, 1, 1, 2, 2, 2}});
+    const struct {
+        const char* name;
+        std::vector<float> at;
+        KeyCursors start;
+    } runs[] = {
+        {"on, a frame at a time", {0.0f, 0.0167f, 0.05f, 0.1f, 0.15f, 0.2f, 0.2001f, 0.3f, 0.5f, 0.7f, 0.95f, 1.0f}, {}},
+        {"back, and jumps", {0.95f, 0.1f, 0.2f, 0.0f, 1.0f, 0.2f, 0.19f, 0.6f, 0.05f}, {}},
+        {"past the ends", {-1.0f, 2.0f, -0.5f, 1.5f, 1.0f, 0.0f}, {}},
+        {"from another clip's cursors", {0.3f, 0.0f, 1.0f}, {7, 1000}},
+        {"a cursor past the end", {0.2f, 0.95f}, {99, 99, 99}},
+    };
+    for (const auto& run : runs) {
+        KeyCursors cursors = run.start;
+        for (float t : run.at) {
+            std::vector<JointPose> searched(2), walked(2);
+            sampleClip(clip, t, searched);
+            sampleClip(clip, t, walked, &cursors);
+            for (int j = 0; j < 2; ++j) {
+                EXPECT_EQ(walked[j].t, searched[j].t) << run.name << ", t " << t << ", joint " << j;
+                EXPECT_EQ(walked[j].r, searched[j].r) << run.name << ", t " << t << ", joint " << j;
+                EXPECT_EQ(walked[j].s, searched[j].s) << run.name << ", t " << t << ", joint " << j;
+            }
+        }
+    }
+}
+
 TEST_F(Skeleton, ACrossFadeHalfwayGivesTheHalfwayPose)
 {
     ASSERT_TRUE(open(std::string(R"({"id": "p", "components": [)") + kModel + R"(, {"type": "Animator",

@@ -96,6 +96,47 @@ TEST_F(MotionTest, AKinematicChildOfAMovingKinematicParentPushesWhatItMeets)
     EXPECT_GT(box->transform().position().x, 4.0f);
 }
 
+// An animated joint hands its body the pose just read from its own transform: the crate it swings
+// into ends exactly where the two separate moves would put it.
+TEST_F(MotionTest, AMoveToTheBodysOwnPoseIsTheSameAsMovingToIt)
+{
+    struct Run {
+        Vec3 cratePosition{0.0f}, crateVelocity{0.0f};
+        Quat crateRotation{1, 0, 0, 0};
+    };
+    auto run = [&](bool ownPose) {
+        makeApp(Json::object());
+        floor();
+        GameObject* box = crate({1.2f, 0.5f, 0});
+        GameObject* body = object("body", {0, 1, 0});
+        body->transform().localRotation = glm::angleAxis(0.3f, Vec3(0, 1, 0));
+        GameObject* arm = object("arm", {0.3f, 0, 0}, body);
+        arm->transform().localScale = Vec3(1.1f);
+        GameObject* hand = object("hand", {0.4f, 0, 0}, arm);
+        Body* b = kinematicBody(hand);
+        collider<BoxCollider>(hand)->size = Vec3(0.3f);
+        for (int i = 0; i < 60; ++i) {
+            const float a = 0.05f * static_cast<float>(i);
+            hand->transform().localPosition = Vec3(0.4f + 0.01f * static_cast<float>(i), -0.4f + a * 0.2f, 0);
+            hand->transform().localRotation = glm::angleAxis(a, glm::normalize(Vec3(0.2f, 1, 0.1f)));
+            const Vec3 p = hand->transform().position();
+            const Quat q = hand->transform().rotation();
+            if (ownPose) b->moveToOwnPose(p, q);
+            else {
+                b->movePosition(p);
+                b->moveRotation(q);
+            }
+            step();
+        }
+        return Run{box->transform().position(), box->getComponent<Body>()->velocity, box->transform().rotation()};
+    };
+    const Run apart = run(false), together = run(true);
+    EXPECT_GT(apart.cratePosition.x, 1.25f);   // it was pushed
+    EXPECT_EQ(together.cratePosition, apart.cratePosition);
+    EXPECT_EQ(together.crateVelocity, apart.crateVelocity);
+    EXPECT_EQ(together.crateRotation, apart.crateRotation);
+}
+
 // A kinematic body's velocity is the game's: the step never writes it, a dynamic body made kinematic
 // loses the speed the step gave it, and made dynamic again it starts with what the game set since.
 TEST_F(MotionTest, AKinematicBodyKeepsTheVelocityTheGameGaveIt)
