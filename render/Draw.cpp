@@ -974,9 +974,12 @@ void Drawer::Impl::drawScreenTextures(App& app, int w, int h, const DrawOptions&
     if (!options.screenTextures) return;
     const std::vector<ScreenTexture> draws = options.screenTextures(app);
     if (draws.empty()) return;
-    // The game's screen fitted to the target's height, as the UI is.
-    const float scale = app.screenHeight() > 0 ? static_cast<float>(h) / app.screenHeight() : 1.0f;
-    const float left = w * 0.5f - app.screenWidth() * 0.5f * scale;
+    // The game gives these rectangles as shares of its screen, so they keep their share of this
+    // one whatever its shape (on a narrower screen than the game's, a map fitted by height alone
+    // would be cut off at the left).
+    const float sx = app.screenWidth() > 0 ? static_cast<float>(w) / app.screenWidth() : 1.0f;
+    const float sy = app.screenHeight() > 0 ? static_cast<float>(h) / app.screenHeight() : 1.0f;
+    const float scale = std::min(sx, sy);
     for (const ScreenTexture& d : draws) {
         const Camera* source = nullptr;
         for (Camera* c : app.findObjectsOfType<Camera>())
@@ -984,8 +987,8 @@ void Drawer::Impl::drawScreenTextures(App& app, int w, int h, const DrawOptions&
                 source = c;
                 break;
             }
-        const int tw = std::max(1, static_cast<int>(std::lround(d.width * scale)));
-        const int th = std::max(1, static_cast<int>(std::lround(d.height * scale)));
+        const int tw = std::max(1, static_cast<int>(std::lround(d.width * sx)));
+        const int th = std::max(1, static_cast<int>(std::lround(d.height * sy)));
         if (!source || d.width <= 0 || d.height <= 0) continue;
         Target& t = target(d.texture, tw, th);
         glBindFramebuffer(GL_FRAMEBUFFER, t.fbo);
@@ -1005,7 +1008,7 @@ void Drawer::Impl::drawScreenTextures(App& app, int w, int h, const DrawOptions&
         glBindVertexArray(uiVao);
         glBindBuffer(GL_ARRAY_BUFFER, uiVbo);
         // Game rectangles run top down; the target bottom up. The texture's rows are bottom up too.
-        const float x = left + d.x * scale, y = h - (d.y + d.height) * scale, rw = d.width * scale, rh = d.height * scale;
+        const float x = d.x * sx, y = h - (d.y + d.height) * sy, rw = d.width * sx, rh = d.height * sy;
         quad(x, y, rw, rh, 0, 1, 1, 0);
         // A frame round it, so the map reads as a map and not a hole in the street.
         const float edge = std::max(2.0f, std::round(4.0f * scale));

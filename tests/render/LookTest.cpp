@@ -161,28 +161,34 @@ TEST_F(Shot, EveryLevelWithAMapCameraShowsItsMinimapWhereItsLayoutPutsIt)
         for (dt::Camera* c : app.findObjectsOfType<dt::Camera>()) mapCamera = mapCamera || c->targetTexture == gui->MiniMapTexture;
         EXPECT_TRUE(mapCamera) << "no camera draws " << gui->MiniMapTexture;
 
-        // The game's 1920x1080 screen drawn at 480x270, after the start panel.
-        const Png p = picture("shot --script scenes/playthroughs/level" + std::to_string(level) + "_win.play --at 6 --size 480x270",
-                              "level" + std::to_string(level) + ".png");
-        ASSERT_EQ(p.w, 480);
-        const dt::GuiRect rect = gui->miniMapRect(1920, 1080);
-        const float s = 0.25f;
-        const int left = int(rect.x * s), right = int((rect.x + rect.width) * s), top = int(rect.y * s),
-                  bottom = int((rect.y + rect.height) * s);
-        auto frame = [&](int x, int y) {
-            const unsigned char* c = p.at(x, y);
-            return c[0] > 225 && c[1] > 225 && c[2] > 215;
-        };
-        // Its frame, just outside the rectangle, at the middle of each side.
-        EXPECT_TRUE(frame((left + right) / 2, top - 1));
-        EXPECT_TRUE(frame((left + right) / 2, bottom + 1));
-        EXPECT_TRUE(frame(left - 1, (top + bottom) / 2));
-        EXPECT_TRUE(frame(right + 1, (top + bottom) / 2));
-        // Inside, the map: not the frame's colour all over.
-        int framed = 0;
-        for (int y = top + 3; y < bottom - 3; ++y)
-            for (int x = left + 3; x < right - 3; ++x) framed += frame(x, y);
-        EXPECT_LT(framed, (right - left) * (bottom - top) / 4);
+        // The game's 1920x1080 screen drawn at 480x270, after the start panel; level 3 also on a
+        // 4:3 screen, where the map keeps its share of the picture rather than its height's.
+        std::vector<std::pair<int, int>> sizes{{480, 270}};
+        if (level == 3) sizes.push_back({360, 270});
+        for (const auto& [w, h] : sizes) {
+            SCOPED_TRACE(w);
+            const Png p = picture("shot --script scenes/playthroughs/level" + std::to_string(level) + "_win.play --at 6 --size " +
+                                      std::to_string(w) + "x" + std::to_string(h),
+                                  "level" + std::to_string(level) + "_" + std::to_string(w) + ".png");
+            ASSERT_EQ(p.w, w);
+            const dt::GuiRect rect = gui->miniMapRect(w, h);
+            const int left = int(rect.x), right = int(rect.x + rect.width), top = int(rect.y), bottom = int(rect.y + rect.height);
+            ASSERT_GT(left, 0);
+            auto frame = [&](int x, int y) {
+                const unsigned char* c = p.at(x, y);
+                return c[0] > 225 && c[1] > 225 && c[2] > 215;
+            };
+            // Its frame, just outside the rectangle, at the middle of each side.
+            EXPECT_TRUE(frame((left + right) / 2, top - 1));
+            EXPECT_TRUE(frame((left + right) / 2, bottom + 1));
+            EXPECT_TRUE(frame(left - 1, (top + bottom) / 2));
+            EXPECT_TRUE(frame(right + 1, (top + bottom) / 2));
+            // Inside, the map: not the frame's colour all over.
+            int framed = 0;
+            for (int y = top + 3; y < bottom - 3; ++y)
+                for (int x = left + 3; x < right - 3; ++x) framed += frame(x, y);
+            EXPECT_LT(framed, (right - left) * (bottom - top) / 4);
+        }
     }
 }
 
