@@ -4,9 +4,8 @@
 # (an output driver that does not exist), so the test means the same on a machine with a card.
 set -eu
 downtown="$1"
-command -v xvfb-run >/dev/null || { echo "window_silent: xvfb-run is not installed (scripts/setup.sh installs it)"; exit 1; }
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
+. "$(dirname "$0")/../render/window_common.sh"
+needs window_silent xvfb-run
 ALSOFT_DRIVERS=no-such-driver xvfb-run -a -s "-screen 0 640x360x24" \
     "$downtown" play --window --scene 1 --seconds 0.5 --fresh >"$work/out" 2>"$work/err"
 if [ "$(wc -l <"$work/err")" -ne 1 ] || ! grep -q '^downtown: no sound (.*); playing on in silence$' "$work/err"; then

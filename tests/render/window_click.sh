@@ -3,11 +3,8 @@
 # at its place on the screen, must run its binding once; a drag across the carousel slides it a card.
 set -eu
 downtown="$1"
-for tool in xvfb-run xdotool; do
-    command -v "$tool" >/dev/null || { echo "window_click: $tool is not installed (scripts/setup.sh installs it)"; exit 1; }
-done
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
+. "$(dirname "$0")/window_common.sh"
+needs window_click xvfb-run xdotool
 cat > "$work/click.play" <<'PLAY'
 scene scenes/extras/demo.json
 at 5.0 expect prefs DemoPresses 1

@@ -6,11 +6,8 @@
 # panels still presses the game's button.
 set -eu
 downtown="$1"
-for tool in xvfb-run xdotool; do
-    command -v "$tool" >/dev/null || { echo "window_inspect: $tool is not installed (scripts/setup.sh installs it)"; exit 1; }
-done
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
+. "$(dirname "$0")/window_common.sh"
+needs window_inspect xvfb-run xdotool
 # In a 1280x720 window: the scene panel's second row is the demo's clock, the object panel's name
 # field sits at its top right; the demo's button is at (640, 427).
 xvfb-run -a -s "-screen 0 1280x720x24" sh -c '

@@ -2,11 +2,8 @@
 # Escape pressed in a real window under a virtual X display pauses the level being played.
 set -eu
 downtown="$1"
-for tool in xvfb-run xdotool; do
-    command -v "$tool" >/dev/null || { echo "window_keys: $tool is not installed (scripts/setup.sh installs it)"; exit 1; }
-done
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
+. "$(dirname "$0")/window_common.sh"
+needs window_keys xvfb-run xdotool
 cat > "$work/escape.play" <<'PLAY'
 scene scenes/level1.json
 at 0.5 click startButton

@@ -3,9 +3,8 @@
 # xdg-open first on PATH writes down each address it is given.
 set -eu
 downtown="$1"
-command -v xvfb-run >/dev/null || { echo "window_links: xvfb-run is not installed (scripts/setup.sh installs it)"; exit 1; }
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
+. "$(dirname "$0")/window_common.sh"
+needs window_links xvfb-run
 mkdir "$work/bin"
 cat > "$work/bin/xdg-open" <<OPENER
 #!/bin/sh

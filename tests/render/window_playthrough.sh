@@ -4,9 +4,8 @@
 set -eu
 downtown="$1"
 script="$2"
-command -v xvfb-run >/dev/null || { echo "window_playthrough: xvfb-run is not installed (scripts/setup.sh installs it)"; exit 1; }
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
+. "$(dirname "$0")/window_common.sh"
+needs window_playthrough xvfb-run
 "$downtown" play --script "$script" --fresh --trace > "$work/headless.trace"
 # A display that claims a rate other than the game's must not change what is played.
 xvfb-run -a -s "-screen 0 1280x720x24" "$downtown" play --window --script "$script" --fresh --trace > "$work/window.trace"

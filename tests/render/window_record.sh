@@ -3,11 +3,8 @@
 # keys held (and the stick they drive), a click on a button, and the run's end.
 set -eu
 downtown="$1"
-for tool in xvfb-run xdotool; do
-    command -v "$tool" >/dev/null || { echo "window_record: $tool is not installed (scripts/setup.sh installs it)"; exit 1; }
-done
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
+. "$(dirname "$0")/window_common.sh"
+needs window_record xvfb-run xdotool
 # The demo's button sits 100 game pixels below the centre of a 1920x1080 screen: (640, 427) in 1280x720.
 xvfb-run -a -s "-screen 0 1280x720x24" sh -c '
     "$1" play --window --record "$2" --scene scenes/extras/demo.json --seconds 5 --trace > "$3" & pid=$!

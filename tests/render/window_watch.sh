@@ -4,11 +4,8 @@
 # then with a mended one, which the window then plays.
 set -eu
 downtown="$1"
-for tool in xvfb-run xdotool; do
-    command -v "$tool" >/dev/null || { echo "window_watch: $tool is not installed (scripts/setup.sh installs it)"; exit 1; }
-done
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
+. "$(dirname "$0")/window_common.sh"
+needs window_watch xvfb-run xdotool
 cp tests/app/watch/*.json "$work"/
 cat > "$work/window.play" <<'PLAY'
 scene yard.json
