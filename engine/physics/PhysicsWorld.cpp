@@ -7,6 +7,8 @@
 #include "engine/Render.h"
 #include "engine/physics/PhysicsComponents.h"
 
+#include <BulletCollision/CollisionDispatch/btActivatingCollisionAlgorithm.h>
+#include <BulletCollision/NarrowPhaseCollision/btGjkEpa2.h>
 #include <BulletCollision/NarrowPhaseCollision/btRaycastCallback.h>
 #include <btBulletDynamicsCommon.h>
 
@@ -232,6 +234,18 @@ struct OwnLimbsApart : btOverlapFilterCallback {
     {
         if (!(p0->m_collisionFilterGroup & p1->m_collisionFilterMask) || !(p1->m_collisionFilterGroup & p0->m_collisionFilterMask))
             return false;
+        // Two solids neither of which is dynamic push nothing and report nothing: an animated limb
+        // brushing a wall would cost a narrow phase every step for no event.
+        const auto* o0 = static_cast<const btCollisionObject*>(p0->m_clientObject);
+        const auto* o1 = static_cast<const btCollisionObject*>(p1->m_clientObject);
+        if (o0 && o1 && o0->isStaticOrKinematicObject() && o1->isStaticOrKinematicObject() && o0->hasContactResponse() &&
+            o1->hasContactResponse())
+            return false;
+        // The triggers of one body move as one: a car's bumper never enters its own doors.
+        if (o0 && o1 && o0->getUserIndex() == kTagCollider && o1->getUserIndex() == kTagCollider) {
+            const BodyProxy* b0 = static_cast<const ColliderProxy*>(o0->getUserPointer())->body;
+            if (b0 && b0 == static_cast<const ColliderProxy*>(o1->getUserPointer())->body) return false;
+        }
         const GameObject* a = objectOf(p0);
         const GameObject* b = objectOf(p1);
         if (!a || !b || (a->layer() != kIgnoreRaycastLayer && b->layer() != kIgnoreRaycastLayer)) return true;
@@ -239,6 +253,95 @@ struct OwnLimbsApart : btOverlapFilterCallback {
         return !m || m != b->getComponentInParent<Model>();
     }
 };
+// A trigger only asks whether two shapes touch, never how deep: a capsule standing inside a zone would
+// otherwise cost a penetration-depth search every step. The shapes' cores are compared by GJK, their
+// margins taken off the distance, and a touch is within the manifold's breaking threshold, as for
+// solids; the manifold holds one point while they touch.
+class TriggerTouch : public btActivatingCollisionAlgorithm {
+public:
+    TriggerTouch(const btCollisionAlgorithmConstructionInfo& ci, const btCollisionObjectWrapper* a,
+                 const btCollisionObjectWrapper* b)
+        : btActivatingCollisionAlgorithm(ci, a, b)
+    {
+    }
+    ~TriggerTouch() override
+    {
+        if (manifold_) m_dispatcher->releaseManifold(manifold_);
+    }
+
+    void processCollision(const btCollisionObjectWrapper* a, const btCollisionObjectWrapper* b, const btDispatcherInfo&,
+                          btManifoldResult* out) override
+    {
+        if (!manifold_) manifold_ = m_dispatcher->getNewManifold(a->getCollisionObject(), b->getCollisionObject());
+        out->setPersistentManifold(manifold_);
+        manifold_->clearManifold();
+        const auto* sa = static_cast<const btConvexShape*>(a->getCollisionShape());
+        const auto* sb = static_cast<const btConvexShape*>(b->getCollisionShape());
+        const btTransform& ta = a->getWorldTransform();
+        const btTransform& tb = b->getWorldTransform();
+        btGjkEpaSolver2::sResults r;
+        if (btGjkEpaSolver2::Distance(sa, ta, sb, tb, tb.getOrigin() - ta.getOrigin(), r)) {
+            const btScalar d = r.distance - sa->getMargin() - sb->getMargin();
+            if (d >= manifold_->getContactBreakingThreshold()) return;
+            btVector3 normal = r.witnesses[0] - r.witnesses[1];
+            normal = normal.fuzzyZero() ? btVector3(0, 1, 0) : normal.normalized();
+            out->addContactPoint(normal, r.witnesses[1] + normal * sb->getMargin(), d);
+        } else {
+            // The cores overlap: any point between them will do.
+            out->addContactPoint(btVector3(0, 1, 0), (ta.getOrigin() + tb.getOrigin()) * 0.5f, -sa->getMargin() - sb->getMargin());
+        }
+    }
+    btScalar calculateTimeOfImpact(btCollisionObject*, btCollisionObject*, const btDispatcherInfo&, btManifoldResult*) override
+    {
+        return 1;
+    }
+    void getAllContactManifolds(btManifoldArray& manifolds) override
+    {
+        if (manifold_) manifolds.push_back(manifold_);
+    }
+
+    struct CreateFunc : btCollisionAlgorithmCreateFunc {
+        btCollisionAlgorithm* CreateCollisionAlgorithm(btCollisionAlgorithmConstructionInfo& ci, const btCollisionObjectWrapper* a,
+                                                       const btCollisionObjectWrapper* b) override
+        {
+            void* mem = ci.m_dispatcher1->allocateCollisionAlgorithm(sizeof(TriggerTouch));
+            return new (mem) TriggerTouch(ci, a, b);
+        }
+    };
+
+private:
+    btPersistentManifold* manifold_ = nullptr;
+};
+
+// Bullet's own algorithms, but for the convex pairs a trigger takes part in.
+class Dispatcher : public btCollisionDispatcher {
+public:
+    explicit Dispatcher(btDefaultCollisionConfiguration& config)
+        : btCollisionDispatcher(&config), config_(config),
+          convexConvex_(config.getCollisionAlgorithmCreateFunc(CONE_SHAPE_PROXYTYPE, CONE_SHAPE_PROXYTYPE))
+    {
+    }
+    btCollisionAlgorithm* findAlgorithm(const btCollisionObjectWrapper* a, const btCollisionObjectWrapper* b,
+                                        btPersistentManifold* shared, ebtDispatcherQueryType type) override
+    {
+        if (type == BT_CONTACT_POINT_ALGORITHMS &&
+            (!a->getCollisionObject()->hasContactResponse() || !b->getCollisionObject()->hasContactResponse()) &&
+            config_.getCollisionAlgorithmCreateFunc(a->getCollisionShape()->getShapeType(), b->getCollisionShape()->getShapeType()) ==
+                convexConvex_) {
+            btCollisionAlgorithmConstructionInfo ci;
+            ci.m_dispatcher1 = this;
+            ci.m_manifold = shared;
+            return triggerTouch_.CreateCollisionAlgorithm(ci, a, b);
+        }
+        return btCollisionDispatcher::findAlgorithm(a, b, shared, type);
+    }
+
+private:
+    btDefaultCollisionConfiguration& config_;
+    btCollisionAlgorithmCreateFunc* convexConvex_;
+    TriggerTouch::CreateFunc triggerTouch_;
+};
+
 namespace {
 // A collision configuration is its table of algorithms and its pools of manifolds and algorithms,
 // no state of a world's own: one serves every world of the run instead of one more per level.
@@ -254,7 +357,7 @@ struct PhysicsWorld::Impl {
     PhysicsWorld* owner;
     PhysicsSettings settings;
     btDefaultCollisionConfiguration& config = collisionConfiguration();
-    btCollisionDispatcher dispatcher{&config};
+    Dispatcher dispatcher{config};
     btDbvtBroadphase broadphase;
     btSequentialImpulseConstraintSolver solver;
     btDiscreteDynamicsWorld world{&dispatcher, &broadphase, &solver, &config};

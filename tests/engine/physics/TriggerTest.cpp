@@ -216,6 +216,103 @@ TEST_F(PhysicsTest, KinematicOrStaticPairsOfSolidsReportNoCollision)
     mover->addComponent<Pusher>()->step = Vec3(0.1f, 0, 0);
     step(30);
     EXPECT_TRUE(wallLog->entries.empty());
+
+    // Made dynamic where it stands, inside the wall, it meets the wall for the first time.
+    mover->getComponent<Pusher>()->step = Vec3(0.0f);
+    mover->getComponent<Body>()->kinematic = false;
+    step(2);
+    EXPECT_EQ(wallLog->count("collision"), 1);
+}
+
+// Whatever the two shapes, a kinematic mover passing through a static trigger enters once, when the
+// shapes first overlap, stays while any part of it is inside (its centre on the trigger's included),
+// and leaves once, when they part.
+TEST_F(PhysicsTest, EveryPairOfShapesEntersWhenTheyOverlapAndLeavesWhenTheyPart)
+{
+    enum Shape { Box, Sphere, Capsule, TwoSpheres };
+    struct Case {
+        const char* name;
+        Shape zone, mover;
+        float reach;   // the distance between centres along x at which they first touch
+    };
+    // Zones 2 m wide (box, sphere of radius 1, capsule of radius 1 standing up); movers 1 m wide.
+    const Case cases[] = {
+        {"capsule into box", Box, Capsule, 1.5f},      {"box into sphere", Sphere, Box, 1.5f},
+        {"capsule into capsule", Capsule, Capsule, 1.5f}, {"sphere into capsule", Capsule, Sphere, 1.5f},
+        {"two-sphere body into box", Box, TwoSpheres, 1.5f},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        makeApp(Json::object());
+        GameObject* zone = object("zone", {0, 0, 0});
+        switch (c.zone) {
+        case Box: collider<BoxCollider>(zone, true)->size = Vec3(2.0f); break;
+        case Sphere: collider<SphereCollider>(zone, true)->radius = 1.0f; break;
+        default: {
+            auto* cap = collider<CapsuleCollider>(zone, true);
+            cap->radius = 1.0f;
+            cap->height = 4.0f;
+        }
+        }
+        ContactLog* zoneLog = log(zone);
+        GameObject* mover = object("mover", {-3, 0, 0});
+        kinematicBody(mover);
+        switch (c.mover) {
+        case Box: collider<BoxCollider>(mover)->size = Vec3(1.0f); break;
+        case Sphere: collider<SphereCollider>(mover)->radius = 0.5f; break;
+        case Capsule: {
+            auto* cap = collider<CapsuleCollider>(mover);
+            cap->radius = 0.5f;
+            cap->height = 1.8f;
+            break;
+        }
+        case TwoSpheres:
+            // The second sphere sits above the first, so both parts pass through the zone.
+            for (float y : {0.0f, 0.6f}) {
+                GameObject* part = object("mover", {0, y, 0}, mover);
+                collider<SphereCollider>(part)->radius = 0.5f;
+            }
+        }
+        mover->addComponent<Pusher>()->step = Vec3(0.05f, 0, 0);
+        float enterX = 0, exitX = 0;
+        for (int i = 0; i < 130; ++i) {
+            step();
+            float x = mover->transform().position().x;
+            if (!enterX && zoneLog->count("enter")) enterX = x;
+            if (!exitX && zoneLog->count("exit")) exitX = x;
+            if (std::abs(x) < 0.03f) EXPECT_GT(zoneLog->count("stay"), 0);
+        }
+        EXPECT_NEAR(enterX, -c.reach, 0.08f);
+        EXPECT_NEAR(exitX, c.reach, 0.08f);
+        if (c.mover == TwoSpheres) {
+            // One passage for each part, each the mover's own collider.
+            EXPECT_EQ(zoneLog->count("enter"), 2);
+            EXPECT_EQ(zoneLog->count("exit"), 2);
+        } else {
+            expectOnePassage(*zoneLog, "mover");
+        }
+    }
+}
+
+// A body's triggers move as one piece: they never enter each other, and each still meets others.
+TEST_F(PhysicsTest, TriggersOfOneBodyNeverTouchEachOther)
+{
+    GameObject* car = object("car", {0, 0, 0});
+    kinematicBody(car);
+    GameObject* bumper = object("bumper", {1, 0, 0}, car);
+    collider<BoxCollider>(bumper, true)->size = Vec3(3.0f);
+    ContactLog* bumperLog = log(bumper);
+    GameObject* door = object("door", {-1, 0, 0}, car);
+    collider<BoxCollider>(door, true)->size = Vec3(3.0f);
+    ContactLog* doorLog = log(door);
+    GameObject* walker = object("walker", {0, 0, 0});
+    kinematicBody(walker);
+    collider<CapsuleCollider>(walker, true);
+    step(3);
+    for (ContactLog* l : {bumperLog, doorLog}) {
+        ASSERT_EQ(l->count("enter"), 1);
+        EXPECT_EQ(l->entries.front().other, "walker");
+    }
 }
 
 } // namespace
