@@ -24,22 +24,18 @@ Body* bodyOf(const GameObject& target) { return target.getComponentInParent<Body
 
 // The target's own solid colliders: those moving with its body, or its own without one. Filled into
 // a list the caller keeps, as the camera asks every frame.
-void collectOwn(const GameObject& o, const Body* body, const GameObject& target, std::vector<Collider*>& out)
-{
-    if (!o.activeInHierarchy()) return;
-    for (const auto& comp : o.components()) {
-        auto* c = dynamic_cast<Collider*>(comp.get());
-        if (!c || !c->isActiveAndEnabled() || c->isTrigger) continue;
-        if (body ? c->attachedBody() == body : &c->gameObject() == &target) out.push_back(c);
-    }
-    for (const GameObject* child : o.transform().children()) collectOwn(*child, body, target, out);
-}
-
 void ownColliders(const GameObject& target, std::vector<Collider*>& out)
 {
     out.clear();
-    Body* body = bodyOf(target);
-    collectOwn(body ? body->gameObject() : target, body, target, out);
+    if (Body* body = bodyOf(target)) {
+        if (PhysicsWorld* world = PhysicsWorld::of(target.app())) world->solidCollidersOf(*body, out);
+        return;
+    }
+    if (!target.activeInHierarchy()) return;
+    for (const auto& comp : target.components()) {
+        auto* c = dynamic_cast<Collider*>(comp.get());
+        if (c && c->isActiveAndEnabled() && !c->isTrigger) out.push_back(c);
+    }
 }
 
 // Half the extent of a collider's shape along its object's local axes, before scale.

@@ -1625,6 +1625,17 @@ Body* PhysicsWorld::bodyOf(const Collider& c)
     return p->body && p->body->alive ? p->body->comp : nullptr;
 }
 
+void PhysicsWorld::solidCollidersOf(const Body& b, std::vector<Collider*>& out)
+{
+    out.clear();
+    if (b.world_ != this || !b.proxy_) return;
+    impl_->sync(false);
+    const BodyProxy* p = b.proxy_;
+    if (!p || !p->alive) return;
+    for (const ColliderProxy* c : p->members)
+        if (!c->comp->isTrigger && c->comp->isActiveAndEnabled()) out.push_back(c->comp);
+}
+
 PhysicsWorld* PhysicsWorld::of(App& app)
 {
     Scene* s = app.scene();

@@ -102,6 +102,8 @@ public:
     void remove(Joint& j);
     // The body a registered collider moves with.
     Body* bodyOf(const Collider& c);
+    // The enabled solid colliders on active objects that move with the body, into `out` (cleared).
+    void solidCollidersOf(const Body& b, std::vector<Collider*>& out);
 
     // The current scene's world, or null.
     static PhysicsWorld* of(App& app);
