@@ -313,21 +313,16 @@ private:
     btPersistentManifold* manifold_ = nullptr;
 };
 
-// Bullet's own algorithms, but for the convex pairs a trigger takes part in.
+// Bullet's own algorithms, but for the pairs a trigger takes part in.
 class Dispatcher : public btCollisionDispatcher {
 public:
-    explicit Dispatcher(btDefaultCollisionConfiguration& config)
-        : btCollisionDispatcher(&config), config_(config),
-          convexConvex_(config.getCollisionAlgorithmCreateFunc(CONE_SHAPE_PROXYTYPE, CONE_SHAPE_PROXYTYPE))
-    {
-    }
+    explicit Dispatcher(btDefaultCollisionConfiguration& config) : btCollisionDispatcher(&config) {}
     btCollisionAlgorithm* findAlgorithm(const btCollisionObjectWrapper* a, const btCollisionObjectWrapper* b,
                                         btPersistentManifold* shared, ebtDispatcherQueryType type) override
     {
         if (type == BT_CONTACT_POINT_ALGORITHMS &&
             (!a->getCollisionObject()->hasContactResponse() || !b->getCollisionObject()->hasContactResponse()) &&
-            config_.getCollisionAlgorithmCreateFunc(a->getCollisionShape()->getShapeType(), b->getCollisionShape()->getShapeType()) ==
-                convexConvex_) {
+            a->getCollisionShape()->isConvex() && b->getCollisionShape()->isConvex()) {
             btCollisionAlgorithmConstructionInfo ci;
             ci.m_dispatcher1 = this;
             ci.m_manifold = shared;
@@ -337,8 +332,6 @@ public:
     }
 
 private:
-    btDefaultCollisionConfiguration& config_;
-    btCollisionAlgorithmCreateFunc* convexConvex_;
     TriggerTouch::CreateFunc triggerTouch_;
 };
 

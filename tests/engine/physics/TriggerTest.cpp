@@ -239,7 +239,7 @@ TEST_F(PhysicsTest, EveryPairOfShapesEntersWhenTheyOverlapAndLeavesWhenTheyPart)
     const Case cases[] = {
         {"capsule into box", Box, Capsule, 1.5f},      {"box into sphere", Sphere, Box, 1.5f},
         {"capsule into capsule", Capsule, Capsule, 1.5f}, {"sphere into capsule", Capsule, Sphere, 1.5f},
-        {"two-sphere body into box", Box, TwoSpheres, 1.5f},
+        {"box into box", Box, Box, 1.5f},              {"two-sphere body into box", Box, TwoSpheres, 1.5f},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
