@@ -88,12 +88,8 @@ void Model::writePose(const std::vector<JointPose>& pose)
         t.localRotation = p.r;
         t.localScale = p.s;
     }
-    // After every joint is placed, so that a body's world pose is its final one this frame.
     for (std::size_t i = 0; i < n; ++i)
-        if (Body* body = bodies_[i].get(); body && body->kinematic && joints_[i]) {
-            const Transform& t = joints_[i]->transform();
-            body->moveToOwnPose(t.position(), t.rotation());
-        }
+        if (Body* body = bodies_[i].get(); body && body->kinematic && joints_[i]) body->moveToOwnPose();
 }
 
 } // namespace dt

@@ -51,9 +51,9 @@ public:
     // its speed to, not as a teleport. On a dynamic body they are teleports like any other write.
     void movePosition(const Vec3& position);
     void moveRotation(const Quat& rotation);
-    // Both, for a pose the caller has just read from this body's own transform (an animated joint):
-    // the same as movePosition(position) and moveRotation(rotation), without working it out again.
-    void moveToOwnPose(const Vec3& position, const Quat& rotation);
+    // The pose the caller has just written into this body's own transform (an animated joint) is a
+    // move, as if given to movePosition and moveRotation, without a round trip through world space.
+    void moveToOwnPose();
 
     ~Body() override;
     void onEnable() override;

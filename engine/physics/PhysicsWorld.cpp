@@ -177,14 +177,11 @@ void Body::moveRotation(const Quat& rotation)
     if (proxy_) proxy_->expectQ = t.localRotation;
 }
 
-// The transform's pose equals itself but for a NaN, which the moves above would write back.
-void Body::moveToOwnPose(const Vec3& position, const Quat& rotation)
+void Body::moveToOwnPose()
 {
-    Transform& t = transform();
-    if (position != position) t.setPosition(position);
-    if (proxy_) proxy_->expectP = t.localPosition;
-    if (rotation != rotation) t.setRotation(rotation);
-    if (proxy_) proxy_->expectQ = t.localRotation;
+    if (!proxy_) return;
+    proxy_->expectP = transform().localPosition;
+    proxy_->expectQ = transform().localRotation;
 }
 
 // ---- Settings ----------------------------------------------------------------------------------

@@ -96,8 +96,8 @@ TEST_F(MotionTest, AKinematicChildOfAMovingKinematicParentPushesWhatItMeets)
     EXPECT_GT(box->transform().position().x, 4.0f);
 }
 
-// An animated joint hands its body the pose just read from its own transform: the crate it swings
-// into ends exactly where the two separate moves would put it.
+// An animated joint tells its body that the pose just written into its transform is a move: the crate
+// it swings into ends exactly where the two separate moves to that pose would put it.
 TEST_F(MotionTest, AMoveToTheBodysOwnPoseIsTheSameAsMovingToIt)
 {
     struct Run {
@@ -119,12 +119,11 @@ TEST_F(MotionTest, AMoveToTheBodysOwnPoseIsTheSameAsMovingToIt)
             const float a = 0.05f * static_cast<float>(i);
             hand->transform().localPosition = Vec3(0.4f + 0.01f * static_cast<float>(i), -0.4f + a * 0.2f, 0);
             hand->transform().localRotation = glm::angleAxis(a, glm::normalize(Vec3(0.2f, 1, 0.1f)));
-            const Vec3 p = hand->transform().position();
-            const Quat q = hand->transform().rotation();
-            if (ownPose) b->moveToOwnPose(p, q);
-            else {
-                b->movePosition(p);
-                b->moveRotation(q);
+            if (ownPose) {
+                b->moveToOwnPose();
+            } else {
+                b->movePosition(hand->transform().position());
+                b->moveRotation(hand->transform().rotation());
             }
             step();
         }
