@@ -875,7 +875,11 @@ Json Expander::expand(const Json& desc, const PrefabFile& file, const std::strin
     }
     if (desc.contains("prefab")) return instance(desc, file, src, out, prefix, scope, via);
 
-    Json copy = desc;
+    // Everything but the children, which are laid out one by one below: copied with the rest, each
+    // level would copy every level under it again.
+    Json copy(Json::value_t::object);
+    for (auto it = desc.begin(); it != desc.end(); ++it)
+        if (it.key() != "children" || !it->is_array()) copy.emplace(it.key(), *it);
     if (auto id = copy.find("id"); id != copy.end() && id->is_string() && !id->get<std::string>().empty()) {
         if (id->get<std::string>().find(kIdSeparator) != std::string::npos)
             report(file, child(src, "id"), "an id cannot hold \"/\": it joins an instance's id to the ids inside it", via);
@@ -883,9 +887,11 @@ Json Expander::expand(const Json& desc, const PrefabFile& file, const std::strin
         if (!prefix.empty() && !copy.contains("name")) copy["name"] = *id;
         *id = prefix + id->get<std::string>();
     }
-    if (auto kids = copy.find("children"); kids != copy.end() && kids->is_array())
+    if (auto kids = desc.find("children"); kids != desc.end() && kids->is_array()) {
+        Json& laid = copy["children"] = Json::array();
         for (std::size_t i = 0; i < kids->size(); ++i)
-            (*kids)[i] = expand((*desc.find("children"))[i], file, child(child(src, "children"), i), child(child(out, "children"), i), prefix, scope, via);
+            laid.push_back(expand((*kids)[i], file, child(child(src, "children"), i), child(child(out, "children"), i), prefix, scope, via));
+    }
     // What hangs from a model's joints is laid out like children (the joints themselves later).
     if (auto joints = copy.find("joints"); joints != copy.end() && joints->is_object())
         for (auto e = joints->begin(); e != joints->end(); ++e) {
