@@ -1383,6 +1383,58 @@ struct RayCallback : btCollisionWorld::RayResultCallback {
     }
 };
 
+// Walks the objects along a ray as Bullet's own ray test does, but hits a box (the ground, a wall:
+// most of what a ray meets) by a slab test in the box's own axes, exact and a fraction of the cost
+// of the iterative cast that stays for the other shapes and for a ray that starts inside a box.
+struct RayWalk : btBroadphaseRayCallback {
+    RayCallback& cb;
+    btVector3 from, to;
+    btTransform fromT, toT;
+
+    RayWalk(const btVector3& f, const btVector3& t, RayCallback& c) : cb(c), from(f), to(t)
+    {
+        fromT.setIdentity();
+        fromT.setOrigin(f);
+        toT.setIdentity();
+        toT.setOrigin(t);
+        const btVector3 d = (t - f).normalized();
+        for (int i = 0; i < 3; ++i) {
+            m_rayDirectionInverse[i] = d[i] == btScalar(0) ? btScalar(BT_LARGE_FLOAT) : btScalar(1) / d[i];
+            m_signs[i] = m_rayDirectionInverse[i] < 0;
+        }
+        m_lambda_max = d.dot(t - f);
+    }
+
+    bool process(const btBroadphaseProxy* proxy) override
+    {
+        if (cb.m_closestHitFraction == btScalar(0)) return false;
+        auto* o = static_cast<btCollisionObject*>(proxy->m_clientObject);
+        if (!cb.needsCollision(o->getBroadphaseHandle())) return true;
+        const btCollisionShape* shape = o->getCollisionShape();
+        if (shape->getShapeType() == BOX_SHAPE_PROXYTYPE && hitBox(*o, static_cast<const btBoxShape&>(*shape))) return true;
+        btCollisionWorld::rayTestSingle(fromT, toT, o, shape, o->getWorldTransform(), cb);
+        return true;
+    }
+
+    // False when the ray starts inside the box, which Bullet's test decides.
+    bool hitBox(const btCollisionObject& o, const btBoxShape& box)
+    {
+        const btTransform& t = o.getWorldTransform();
+        const btTransform inv = t.inverse();
+        const btVector3 half = box.getHalfExtentsWithMargin();
+        btScalar fraction = 1;
+        btVector3 normal(0, 0, 0);
+        if (!btRayAabb(inv(from), inv(to), -half, half, fraction, normal)) return true;
+        if (normal.isZero()) return false;
+        if (fraction < cb.m_closestHitFraction) {
+            // The slab test names the face by the way the ray goes through it.
+            btCollisionWorld::LocalRayResult r(&o, nullptr, t.getBasis() * -normal, fraction);
+            cb.addSingleResult(r, true);
+        }
+        return true;
+    }
+};
+
 // The colliders a cast's sphere already overlaps where it starts; the cast passes over them.
 struct OverlapCallback : btCollisionWorld::ContactResultCallback {
     const PhysicsWorld::Impl& w;
@@ -1525,7 +1577,8 @@ bool PhysicsWorld::raycast(const Vec3& origin, const Vec3& dir, float maxDistanc
     w.sync(false);
     btVector3 from = bt(origin), to = bt(origin + unit * maxDistance);
     RayCallback cb(w, filter, w.settings.castsHitTriggers);
-    w.world.rayTest(from, to, cb);
+    RayWalk walk(from, to, cb);
+    w.broadphase.rayTest(from, to, walk);
     if (!cb.best) return false;
     float distance = cb.m_closestHitFraction * maxDistance;
     w.fillHit(hit, cb.best, origin + unit * distance, fromBt(cb.normal), distance);

@@ -181,6 +181,44 @@ TEST_F(CastTest, RaysMeetTheTopOfAVeryLargeGroundWhereItIs)
     }
 }
 
+// A wheel's ray is short beside the box it stands on: a strip of ground 900 m long, met by rays of
+// 0.6 m along its whole length, on it and off it, and by rays into boxes turned about.
+TEST_F(CastTest, ShortRaysMeetALongBoxAndTurnedBoxesExactly)
+{
+    GameObject* ground = object("ground", {0, -0.5f, 400});
+    collider<BoxCollider>(ground)->size = Vec3(60, 1, 900);
+    GameObject* turned = object("turned", {100, 2, 0});
+    turned->transform().localRotation = glm::angleAxis(glm::radians(30.0f), Vec3(0, 0, 1));
+    collider<BoxCollider>(turned)->size = Vec3(2, 2, 2);
+    struct Case {
+        Vec3 from, dir;
+        float length;
+        bool hits;
+        float distance;
+        Vec3 normal;
+    };
+    const float slant = 1.0f / std::cos(glm::radians(30.0f));   // down through the face turned 30°
+    const Case cases[] = {
+        {{1.1f, 0.4f, 50}, {0, -1, 0}, 0.6f, true, 0.4f, {0, 1, 0}},
+        {{1.1f, 0.4f, 200}, {0, -1, 0}, 0.6f, true, 0.4f, {0, 1, 0}},
+        {{-29.9f, 0.4f, 334}, {0, -1, 0}, 0.6f, true, 0.4f, {0, 1, 0}},
+        {{1.1f, 0.4f, 849.9f}, {0, -1, 0}, 0.6f, true, 0.4f, {0, 1, 0}},
+        {{1.1f, 0.4f, 851}, {0, -1, 0}, 0.6f, false, 0, {}},   // past its end
+        {{1.1f, 0.4f, 300}, {0, -1, 0}, 0.39f, false, 0, {}},  // short of it
+        {{100, 5, 0}, {0, -1, 0}, 10, true, 3 - slant, glm::angleAxis(glm::radians(30.0f), Vec3(0, 0, 1)) * Vec3(0, 1, 0)},
+        {{95, 2, 0}, {1, 0, 0}, 10, true, 5 - slant, glm::angleAxis(glm::radians(30.0f), Vec3(0, 0, 1)) * Vec3(-1, 0, 0)},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.from.x << " " << c.from.y << " " << c.from.z);
+        RaycastHit hit;
+        ASSERT_EQ(world().raycast(c.from, c.dir, c.length, hit), c.hits);
+        if (!c.hits) continue;
+        EXPECT_NEAR(hit.distance, c.distance, 1e-4f);
+        EXPECT_NEAR(glm::dot(hit.normal, c.normal), 1.0f, 1e-4f);
+        EXPECT_NEAR(glm::length(hit.point - (c.from + c.dir * hit.distance)), 0.0f, 1e-4f);
+    }
+}
+
 TEST_F(CastTest, BadCastArgumentsHitNothing)
 {
     build();
