@@ -574,6 +574,7 @@ ModelRef ModelCache::load(const std::string& path, std::string& reason)
     const auto time = fs::last_write_time(path, ec);
     const std::int64_t stamp = ec ? 0 : static_cast<std::int64_t>(time.time_since_epoch().count());
     const std::uintmax_t size = ec ? 0 : fs::file_size(path, ec);
+    std::lock_guard lock(mutex_);
     auto it = entries_.find(path);
     if (it != entries_.end() && !ec && it->second.stamp == stamp && it->second.size == size) return it->second.model;
     auto model = std::make_shared<ModelAsset>();
@@ -582,6 +583,12 @@ ModelRef ModelCache::load(const std::string& path, std::string& reason)
     return model;
 }
 
-ModelRef loadModel(App& app, const std::string& path, std::string& reason) { return app.shared<ModelCache>().load(path, reason); }
+ModelCache& ModelCache::ofRun()
+{
+    static ModelCache cache;
+    return cache;
+}
+
+ModelRef loadModel(App&, const std::string& path, std::string& reason) { return ModelCache::ofRun().load(path, reason); }
 
 } // namespace dt

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <map>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -90,13 +91,17 @@ using ModelRef = std::shared_ptr<const ModelAsset>;
 // knows) for a file that is missing, not glTF, truncated or inconsistent.
 bool loadModelFile(const std::string& path, ModelAsset& out, std::string& reason);
 
-// The models an app has loaded, by path: a file is read once however many scenes and copies use
+// Models by path: a file is read once however many scenes and copies use
 // it. A file that changed on disk since is read again.
 class ModelCache {
 public:
     ModelRef load(const std::string& path, std::string& reason);
 
+    // The run's: the scenes read for their ids before a run and every scene it loads share it.
+    static ModelCache& ofRun();
+
 private:
+    std::mutex mutex_;
     struct Entry {
         ModelRef model;
         std::int64_t stamp = 0;

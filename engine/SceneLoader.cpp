@@ -1124,6 +1124,20 @@ Json layOutScene(const Json& doc, const Json* objects, ProblemSink& sink, std::v
 // A Model names its file under the nearest folder called "assets" at or above the folder of the
 // file that is being loaded (scenes/level1.json and scenes/prefabs/characters.json both find the
 // game's assets/).
+ModelRef lookUp(ModelCache& cache, const fs::path& root, const std::string& file, std::string& reason)
+{
+    const fs::path named(file);
+    bool inside = !named.is_absolute();
+    for (const auto& part : named) inside = inside && part != "..";
+    if (!inside) return reason = "a model file is named under assets/, without \"..\": " + inQuotes(file), nullptr;
+    if (root.empty()) return reason = "cannot find the model " + inQuotes(file) + ": no assets folder at or above the scene's folder", nullptr;
+    const std::string path = (root / named).lexically_normal().string();
+    std::string why;
+    ModelRef m = cache.load(path, why);
+    if (!m) reason = "cannot load the model " + path + ": " + why;
+    return m;
+}
+
 ModelLayout::Load modelLoader(ModelCache& cache, const std::string& fileLabel)
 {
     std::error_code ec;
@@ -1138,16 +1152,19 @@ ModelLayout::Load modelLoader(ModelCache& cache, const std::string& fileLabel)
         }
         if (p == p.parent_path()) break;
     }
-    return [&cache, root](const std::string& file, std::string& reason) -> ModelRef {
-        const fs::path named(file);
-        bool inside = !named.is_absolute();
-        for (const auto& part : named) inside = inside && part != "..";
-        if (!inside) return reason = "a model file is named under assets/, without \"..\": " + inQuotes(file), nullptr;
-        if (root.empty()) return reason = "cannot find the model " + inQuotes(file) + ": no assets folder at or above the scene's folder", nullptr;
-        const std::string path = (root / named).lexically_normal().string();
-        std::string why;
-        ModelRef m = cache.load(path, why);
-        if (!m) reason = "cannot load the model " + path + ": " + why;
+    // A scene names the same few files for all its characters: each is looked up once a layout.
+    struct Found {
+        ModelRef model;
+        std::string reason;
+    };
+    auto found = std::make_shared<std::map<std::string, Found, std::less<>>>();
+    return [&cache, root, found](const std::string& file, std::string& reason) -> ModelRef {
+        if (auto it = found->find(file); it != found->end()) {
+            if (!it->second.model) reason = it->second.reason;
+            return it->second.model;
+        }
+        ModelRef m = lookUp(cache, root, file, reason);
+        found->emplace(file, Found{m, m ? std::string() : reason});
         return m;
     };
 }
@@ -1397,7 +1414,7 @@ void SceneReader::read(const Json& doc)
     if (objects) objects = &laidOut;
     sink_.setOrigins(&expansion_.origins);
     // Then the joints of the models, in the objects and in the templates.
-    ModelLayout models(modelLoader(app_.shared<ModelCache>(), sink_.file()),
+    ModelLayout models(modelLoader(ModelCache::ofRun(), sink_.file()),
                        [this](const std::string& where, const std::string& reason) { sink_.add(where, reason); });
     for (std::size_t i = 0; objects && i < laidOut.size(); ++i) models.layOut(laidOut[i], child("/objects", i));
     Json templatesOut;
@@ -1679,11 +1696,8 @@ bool readSceneLaidOut(const std::string& path, Json& out)
     Expansion x;
     *objects = layOutScene(out, &*objects, sink, ignored, x);
     // A run reads every scene of its build list this way before it plays: the models they share
-    // are read once for the run, and again only when their file changes.
-    static std::mutex cacheMutex;
-    static ModelCache cache;
-    std::lock_guard lock(cacheMutex);
-    ModelLayout models(modelLoader(cache, path), [](const std::string&, const std::string&) {});
+    // are read once for the run (and for its loads), and again only when their file changes.
+    ModelLayout models(modelLoader(ModelCache::ofRun(), path), [](const std::string&, const std::string&) {});
     for (std::size_t i = 0; i < objects->size(); ++i) models.layOut((*objects)[i], child("/objects", i));
     return true;
 }
@@ -1753,7 +1767,7 @@ std::vector<LoadProblem> checkPrefabFile(const std::shared_ptr<const Registry>& 
                 const Scope* own = &x.store.emplace_back(Scope{"", def->first, def->first, nullptr});
                 Json laidOut = expander.expand(*def->second.first, *file, where, where, "", own, "");
                 sink.setOrigins(&x.origins);
-                ModelLayout models(modelLoader(scratch.shared<ModelCache>(), path),
+                ModelLayout models(modelLoader(ModelCache::ofRun(), path),
                                    [&sink](const std::string& at, const std::string& reason) { sink.add(at, reason); });
                 models.layOut(laidOut, where);
                 placeJoints(models, x, path);
