@@ -716,6 +716,9 @@ struct PhysicsWorld::Impl {
         rb.setDamping(0, 0);
         int mask = b.solids.empty() ? 0 : (kStaticGroup | kMovingGroup);
         world.addRigidBody(&rb, kMovingGroup, mask);
+        // A kinematic body with nothing solid (a limb with only a trigger) meets nothing: asleep,
+        // Bullet leaves its bounds alone every step.
+        if (b.kinematic && b.solids.empty()) rb.forceActivationState(ISLAND_SLEEPING);
         rb.setGravity(btVector3(0, 0, 0));
         b.inWorld = true;
         b.dirty = false;

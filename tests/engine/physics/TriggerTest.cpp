@@ -294,6 +294,27 @@ TEST_F(PhysicsTest, EveryPairOfShapesEntersWhenTheyOverlapAndLeavesWhenTheyPart)
     }
 }
 
+// A limb whose body carries nothing but a trigger (a fist's volume) still meets what it passes.
+TEST_F(PhysicsTest, ABodyWithOnlyATriggerMeetsWhatItPasses)
+{
+    GameObject* wall = object("wall", {0, 0, 0});
+    collider<BoxCollider>(wall)->size = Vec3(1.0f);
+    GameObject* zone = object("zone", {2, 0, 2});
+    collider<BoxCollider>(zone, true)->size = Vec3(1.0f);
+    GameObject* fist = object("fist", {-2, 0, 0});
+    kinematicBody(fist);
+    collider<SphereCollider>(fist, true)->radius = 0.2f;
+    fist->addComponent<Mover>()->step = Vec3(0.1f, 0, 0);
+    ContactLog* fistLog = log(fist);
+    step(40);   // through the wall, from x = -2 to 2
+    fist->getComponent<Mover>()->step = Vec3(0, 0, 0.1f);
+    step(40);   // along z, through the zone
+    std::vector<std::string> met;
+    for (const auto& e : fistLog->entries)
+        if (e.what != "stay") met.push_back(e.what + " " + e.other);
+    EXPECT_EQ(met, (std::vector<std::string>{"enter wall", "exit wall", "enter zone", "exit zone"}));
+}
+
 // A body's triggers move as one piece: they never enter each other, and each still meets others.
 TEST_F(PhysicsTest, TriggersOfOneBodyNeverTouchEachOther)
 {
