@@ -11,15 +11,14 @@ namespace dt {
 
 void SceneCatalog::addSceneFile(const std::string& path)
 {
-    Json doc;
-    if (readSceneLaidOut(path, doc)) addScene(doc);
+    readSceneLaidOut(path, [this](const Json& doc, const Json* objects) { addScene(doc, objects); });
 }
 
-void SceneCatalog::addScene(const Json& doc)
+void SceneCatalog::addScene(const Json& doc, const Json* objects)
 {
     if (!doc.is_object()) return;
-    if (auto it = doc.find("objects"); it != doc.end() && it->is_array())
-        for (const Json& o : *it) addObject(o, objects_);
+    if (objects)
+        for (const Json& o : *objects) addObject(o, objects_);
     if (auto it = doc.find("templates"); it != doc.end() && it->is_array())
         for (const Json& t : *it) {
             if (!t.is_object()) continue;

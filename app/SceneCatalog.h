@@ -21,7 +21,8 @@ class GameObject;
 class SceneCatalog {
 public:
     void addSceneFile(const std::string& path);
-    void addScene(const Json& doc);
+    // `objects`: the scene's objects laid out, null when it has no list of them.
+    void addScene(const Json& doc, const Json* objects);
 
     // A scene object's id, or a run-time copy's "<id>#<n>" of an object inside a template.
     bool knowsObject(std::string_view id) const;

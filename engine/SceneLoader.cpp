@@ -703,6 +703,8 @@ public:
 
     // Every prefab file a list named, read or not (a missing one may appear later), each once.
     const std::vector<std::string>& named() const { return named_; }
+    // Each file read and the text it held, to tell later whether a layout still holds.
+    const std::vector<std::pair<std::string, std::string>>& texts() const { return texts_; }
 
 private:
     PrefabFile* read(const std::string& label, const std::string& key, std::string& reason);
@@ -711,6 +713,7 @@ private:
     std::map<std::string, std::unique_ptr<PrefabFile>> files_;   // by full path
     std::vector<std::pair<std::string, std::string>> reading_;   // full path and label of each file being read
     std::vector<std::string> named_;
+    std::vector<std::pair<std::string, std::string>> texts_;
 };
 
 std::string fileKey(const std::string& label)
@@ -783,6 +786,7 @@ PrefabFile* PrefabLibrary::read(const std::string& label, const std::string& key
 {
     std::string text;
     if (!readTextFile(label, text, reason)) return nullptr;
+    texts_.emplace_back(label, text);
     auto& slot = files_[key];
     slot = std::make_unique<PrefabFile>();
     PrefabFile& f = *slot;
@@ -1102,7 +1106,8 @@ void Expander::applyOverride(Json& root, const std::string& out, const std::stri
 
 // The scene's objects with their instances laid out; the scene's "prefabs" list is read here, its
 // problems going to `sink`.
-Json layOutScene(const Json& doc, const Json* objects, ProblemSink& sink, std::vector<LoadProblem>& problems, Expansion& x)
+Json layOutScene(const Json& doc, const Json* objects, ProblemSink& sink, std::vector<LoadProblem>& problems, Expansion& x,
+                 std::vector<std::pair<std::string, std::string>>& texts)
 {
     PrefabLibrary library(problems);
     PrefabFile self;
@@ -1116,6 +1121,7 @@ Json layOutScene(const Json& doc, const Json* objects, ProblemSink& sink, std::v
             laidOut.push_back(expander.expand((*objects)[i], self, where, where, "", nullptr, ""));
         }
     x.files = library.named();
+    texts = library.texts();
     return laidOut;
 }
 
@@ -1198,14 +1204,102 @@ void placeJoints(const ModelLayout& layout, Expansion& x, const std::string& fil
     }
 }
 
+// ---- Layouts kept for the run ----------------------------------------------------------------
+
+// A scene file with its instances and its models' joints laid out, and what it was laid out from.
+// Laying out is about half the cost of a load and the same for every load of unchanged files, so
+// a run keeps the last clean layout of each scene file and shares it, read only, with every load
+// and every read of the scene's ids. Only a layout without problems is kept: the problems of
+// another are reported at every load.
+struct SceneLayout {
+    Json doc;          // the file as parsed
+    Json objects;      // its objects laid out (when it has a list of them)
+    Json templates;    // its templates with their models' joints laid out (likewise)
+    Expansion expansion;
+    std::map<std::string, ModelRef, std::less<>> models;       // by the Model component's place
+    std::map<std::string, std::string, std::less<>> joints;   // each joint's place: its entry's
+    std::string text;
+    std::vector<std::pair<std::string, std::string>> prefabTexts;   // each prefab file read, and its text
+    std::map<std::string, ModelRef, std::less<>> modelFiles;        // each model file as named, and what it gave
+};
+
+// The list under `key` of a scene object, or null (what is wrong with it is the reader's to say).
+const Json* listIn(const Json& doc, const char* key)
+{
+    auto it = doc.find(key);
+    return it != doc.end() && it->is_array() ? &*it : nullptr;
+}
+
+// Lays out `s.doc`, an object whose lists of objects and templates are given (null: none), with
+// its problems going to `sink` and, for those inside prefab files, to `problems`; the sink places
+// later problems by the layout's origins. True when the layout found no problem.
+bool layOut(SceneLayout& s, const Json* objects, const Json* templates, ProblemSink& sink, std::vector<LoadProblem>& problems)
+{
+    const std::size_t added = sink.added(), listed = problems.size();
+    s.objects = layOutScene(s.doc, objects, sink, problems, s.expansion, s.prefabTexts);
+    sink.setOrigins(&s.expansion.origins);
+    // Then the joints of the models, in the objects and in the templates.
+    ModelLayout::Load load = modelLoader(ModelCache::ofRun(), sink.file());
+    ModelLayout models([&load, &s](const std::string& file, std::string& reason) { return s.modelFiles[file] = load(file, reason); },
+                       [&sink](const std::string& where, const std::string& reason) { sink.add(where, reason); });
+    for (std::size_t i = 0; objects && i < s.objects.size(); ++i) models.layOut(s.objects[i], child("/objects", i));
+    if (templates) {
+        s.templates = *templates;
+        for (std::size_t i = 0; i < s.templates.size(); ++i) models.layOut(s.templates[i], child("/templates", i));
+    }
+    placeJoints(models, s.expansion, sink.file());
+    s.models = models.models();
+    s.joints = models.jointPlaces();
+    return sink.added() == added && problems.size() == listed;
+}
+
+std::mutex layoutMutex;
+std::map<std::string, std::shared_ptr<const SceneLayout>, std::less<>> layoutByFile;
+
+// The kept layout of a scene file whose text is `text`, if every file it was laid out from is
+// still as it was then: the prefab files are read again (they are small), the models asked of the
+// run's model cache, which knows a changed file by its stamp.
+std::shared_ptr<const SceneLayout> keptLayout(const std::string& file, std::string_view text)
+{
+    std::shared_ptr<const SceneLayout> s;
+    {
+        std::lock_guard lock(layoutMutex);
+        auto it = layoutByFile.find(file);
+        if (it == layoutByFile.end() || it->second->text != text) return nullptr;
+        s = it->second;
+    }
+    for (const auto& [label, was] : s->prefabTexts) {
+        std::string now, reason;
+        if (!readTextFile(label, now, reason) || now != was) return nullptr;
+    }
+    if (!s->modelFiles.empty()) {
+        ModelLayout::Load load = modelLoader(ModelCache::ofRun(), file);
+        for (const auto& [named, model] : s->modelFiles) {
+            std::string reason;
+            if (load(named, reason) != model) return nullptr;
+        }
+    }
+    return s;
+}
+
+void keepLayout(const std::string& file, std::shared_ptr<const SceneLayout> s)
+{
+    std::lock_guard lock(layoutMutex);
+    layoutByFile[file] = std::move(s);
+}
+
 // ---- The scene file --------------------------------------------------------------------------
 
 class SceneReader {
 public:
     SceneReader(App& app, Scene& scene, ProblemSink& sink) : app_(app), scene_(scene), sink_(sink) {}
 
-    void read(const Json& doc);
-    const std::vector<std::string>& prefabFiles() const { return expansion_.files; }
+    // Reads the scene of `kept`, a layout kept from an earlier read, or else of `fresh`, which is
+    // laid out here.
+    void read(const std::shared_ptr<const SceneLayout>& kept, const std::shared_ptr<SceneLayout>& fresh);
+    // Whether the layout done here found no problem, so that it may be kept.
+    bool laidOutClean() const { return laidOutClean_; }
+    const std::vector<std::string>& prefabFiles() const { return layout_->expansion.files; }
     void readClips(const Json& j, const std::string& where);
     ClipRef readClip(const std::string& name, const Json& v, const std::string& at);
     void readSprites(const Json& j, const std::string& where);
@@ -1219,7 +1313,8 @@ private:
     Scene& scene_;
     ProblemSink& sink_;
     IdTable ids_;
-    Expansion expansion_;
+    std::shared_ptr<const SceneLayout> layout_;
+    bool laidOutClean_ = false;
 };
 
 struct AssetKind {
@@ -1365,7 +1460,7 @@ std::string firstAt(const ProblemSink& sink, const std::string& object)
 // Ids are checked before any object is made, so that every reference, in any direction, meets
 // the whole table. Instances are laid out by then: their ids hold the separator by right.
 void collectIds(IdTable& ids, ProblemSink& sink, const Json& desc, const std::string& where, const std::string& inTemplate,
-                const ModelLayout* models = nullptr)
+                const std::map<std::string, std::string, std::less<>>* joints = nullptr)
 {
     if (!desc.is_object()) return;   // reported when it is built
     if (auto it = desc.find("id"); it != desc.end()) {
@@ -1376,7 +1471,7 @@ void collectIds(IdTable& ids, ProblemSink& sink, const Json& desc, const std::st
             sink.add(at, "an id cannot be empty");
         } else if (it->get<std::string>().find('#') != std::string::npos) {
             sink.add(at, "an id cannot hold \"#\": copies made at run time are named with it");
-        } else if (!inTemplate.empty() && it->get<std::string>().find(kIdSeparator) != std::string::npos && !(models && models->isJoint(where))) {
+        } else if (!inTemplate.empty() && it->get<std::string>().find(kIdSeparator) != std::string::npos && !(joints && joints->count(where))) {
             sink.add(at, "an id cannot hold \"/\": it joins an instance's id to the ids inside it");
         } else {
             auto [entry, fresh] = ids.emplace(it->get<std::string>(), IdEntry{where, inTemplate});
@@ -1384,11 +1479,13 @@ void collectIds(IdTable& ids, ProblemSink& sink, const Json& desc, const std::st
         }
     }
     if (auto it = desc.find("children"); it != desc.end() && it->is_array())
-        for (std::size_t i = 0; i < it->size(); ++i) collectIds(ids, sink, (*it)[i], child(child(where, "children"), i), inTemplate, models);
+        for (std::size_t i = 0; i < it->size(); ++i) collectIds(ids, sink, (*it)[i], child(child(where, "children"), i), inTemplate, joints);
 }
 
-void SceneReader::read(const Json& doc)
+void SceneReader::read(const std::shared_ptr<const SceneLayout>& kept, const std::shared_ptr<SceneLayout>& fresh)
 {
+    layout_ = kept ? kept : fresh;
+    const Json& doc = layout_->doc;
     if (!doc.is_object()) {
         sink_.add("", "expected the scene as an object {\"scene\": …, \"objects\": […]}, got " + codec::jsonTypeName(doc));
         return;
@@ -1408,22 +1505,17 @@ void SceneReader::read(const Json& doc)
     const Json* templates = listAt(doc, "templates", "templates");
     const Json* objects = listAt(doc, "objects", "objects");
 
-    // Prefab instances are laid out as plain objects before anything else looks at them.
-    std::vector<LoadProblem> dropped;
-    Json laidOut = layOutScene(doc, objects, sink_, sink_.list() ? *sink_.list() : dropped, expansion_);
-    if (objects) objects = &laidOut;
-    sink_.setOrigins(&expansion_.origins);
-    // Then the joints of the models, in the objects and in the templates.
-    ModelLayout models(modelLoader(ModelCache::ofRun(), sink_.file()),
-                       [this](const std::string& where, const std::string& reason) { sink_.add(where, reason); });
-    for (std::size_t i = 0; objects && i < laidOut.size(); ++i) models.layOut(laidOut[i], child("/objects", i));
-    Json templatesOut;
-    if (templates) {
-        templatesOut = *templates;
-        for (std::size_t i = 0; i < templatesOut.size(); ++i) models.layOut(templatesOut[i], child("/templates", i));
-        templates = &templatesOut;
+    // Prefab instances are laid out as plain objects, and the joints of models, before anything
+    // else looks at them.
+    if (fresh) {
+        std::vector<LoadProblem> dropped;
+        laidOutClean_ = layOut(*fresh, objects, templates, sink_, sink_.list() ? *sink_.list() : dropped);
+    } else {
+        sink_.setOrigins(&kept->expansion.origins);
     }
-    placeJoints(models, expansion_, sink_.file());
+    const SceneLayout& laid = *layout_;
+    if (objects) objects = &laid.objects;
+    if (templates) templates = &laid.templates;
 
     // Ids first: templates, then scene objects.
     std::vector<std::pair<std::shared_ptr<Template>, std::size_t>> usable;
@@ -1440,11 +1532,11 @@ void SceneReader::read(const Json& doc)
                 sink_.add(where, "a template needs an \"id\"");
                 continue;
             }
-            collectIds(ids_, sink_, t, where, id->is_string() ? id->get<std::string>() : "", &models);
+            collectIds(ids_, sink_, t, where, id->is_string() ? id->get<std::string>() : "", &laid.joints);
             if (!id->is_string() || ids_.find(id->get<std::string>()) == ids_.end() ||
                 ids_.find(id->get<std::string>())->second.where != where)
                 continue;   // refused above
-            auto made = std::make_shared<Template>(Template{id->get<std::string>(), t, sink_.file(), where, scene_.clips, scene_.sprites, {}, models.models()});
+            auto made = std::make_shared<Template>(Template{id->get<std::string>(), t, sink_.file(), where, scene_.clips, scene_.sprites, {}, laid.models});
             scene_.templates[made->id] = made;
             usable.emplace_back(made, i);
         }
@@ -1453,10 +1545,10 @@ void SceneReader::read(const Json& doc)
 
     ActivationHold hold(app_);
 
-    ObjectBuilder builder(app_, scene_.objects, sink_, &expansion_);
+    ObjectBuilder builder(app_, scene_.objects, sink_, &laid.expansion);
     if (objects)
         for (std::size_t i = 0; i < objects->size(); ++i) builder.build((*objects)[i], child("/objects", i), nullptr);
-    builder.attachModels(models.models());
+    builder.attachModels(laid.models);
     ObjectsById byId;
     for (const auto& [id, o] : builder.ids())
         if (byId.emplace(id, o).second) scene_.registerId(id, o);
@@ -1509,14 +1601,21 @@ SceneLoadResult loadSceneText(App& app, std::string_view text, const std::string
     SceneLoadResult result;
     result.files.push_back(fileLabel);
     ProblemSink sink(fileLabel, &result.problems);
-    Json doc;
-    if (!parseJson(text, sink, doc)) return result;
+    std::shared_ptr<const SceneLayout> kept = keptLayout(fileLabel, text);
+    std::shared_ptr<SceneLayout> fresh;
+    if (!kept) {
+        fresh = std::make_shared<SceneLayout>();
+        if (!parseJson(text, sink, fresh->doc)) return result;
+        fresh->text = text;
+    }
+    const bool parsedClean = result.problems.empty();
 
     auto scene = std::make_unique<Scene>(app);
     scene->file = fileLabel;
     scene->buildIndex = buildIndex;
     SceneReader reader(app, *scene, sink);
-    reader.read(doc);
+    reader.read(kept, fresh);
+    if (fresh && parsedClean && reader.laidOutClean()) keepLayout(fileLabel, fresh);
     result.files.insert(result.files.end(), reader.prefabFiles().begin(), reader.prefabFiles().end());
     scene->sources = result.files;
     // What only the whole scene can tell, once each part of it is sound.
@@ -1685,20 +1784,26 @@ std::vector<LoadProblem> checkSceneFile(const std::shared_ptr<const Registry>& r
     return r.problems;
 }
 
-bool readSceneLaidOut(const std::string& path, Json& out)
+bool readSceneLaidOut(const std::string& path, const std::function<void(const Json& doc, const Json* objects)>& use)
 {
     std::string text, reason;
-    std::vector<LoadProblem> ignored;
-    if (!readTextFile(path, text, reason) || !parseJsonText(text, path, out, ignored)) return false;
-    auto objects = out.is_object() ? out.find("objects") : out.end();
-    if (objects == out.end() || !objects->is_array()) return true;
-    ProblemSink sink(path, &ignored);
-    Expansion x;
-    *objects = layOutScene(out, &*objects, sink, ignored, x);
-    // A run reads every scene of its build list this way before it plays: the models they share
-    // are read once for the run (and for its loads), and again only when their file changes.
-    ModelLayout models(modelLoader(ModelCache::ofRun(), path), [](const std::string&, const std::string&) {});
-    for (std::size_t i = 0; i < objects->size(); ++i) models.layOut((*objects)[i], child("/objects", i));
+    if (!readTextFile(path, text, reason)) return false;
+    // A run reads every scene of its build list this way before it plays: the layout is laid out
+    // as its loads lay it out, and kept for them.
+    std::shared_ptr<const SceneLayout> s = keptLayout(path, text);
+    if (!s) {
+        auto fresh = std::make_shared<SceneLayout>();
+        std::vector<LoadProblem> ignored;
+        if (!parseJsonText(text, path, fresh->doc, ignored)) return false;
+        if (!fresh->doc.is_object()) return use(fresh->doc, nullptr), true;
+        const bool parsedClean = ignored.empty();
+        fresh->text = std::move(text);
+        ProblemSink sink(path, &ignored);
+        if (layOut(*fresh, listIn(fresh->doc, "objects"), listIn(fresh->doc, "templates"), sink, ignored) && parsedClean)
+            keepLayout(path, fresh);
+        s = fresh;
+    }
+    use(s->doc, listIn(s->doc, "objects") ? &s->objects : nullptr);
     return true;
 }
 

@@ -3,6 +3,7 @@
 #include "engine/Registry.h"
 #include "engine/Scene.h"
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -74,10 +75,11 @@ std::vector<LoadProblem> checkPrefabFile(const std::shared_ptr<const Registry>& 
 // read as JSON at all.
 bool parseJsonText(std::string_view text, const std::string& fileLabel, Json& out, std::vector<LoadProblem>& problems);
 
-// A scene file's JSON with its prefab instances laid out as the objects they become, for what
-// reads a scene's ids without building it. False when the file cannot be read as JSON; other
-// problems are left for loading to report.
-bool readSceneLaidOut(const std::string& path, Json& out);
+// A scene file's JSON, and its objects with their prefab instances laid out as the objects they
+// become (null when it has no list of objects), for what reads a scene's ids without building it.
+// The layout is the one the run's loads of the file share. False when the file cannot be read as
+// JSON; other problems are left for loading to report.
+bool readSceneLaidOut(const std::string& path, const std::function<void(const Json& doc, const Json* objects)>& use);
 
 // Reads a whole file; false with a reason ("no such file" …) when it cannot.
 bool readTextFile(const std::string& path, std::string& out, std::string& reason);

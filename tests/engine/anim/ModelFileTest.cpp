@@ -147,11 +147,11 @@ TEST_F(ModelFileTest, AScenesLaidOutJointsFollowItsModelFile)
     const std::string scene = folder.path() + "/scenes/s.json";
     writeFile(scene, R"({"objects": [{"id": "hero", "components": [{"type": "Model", "file": "models/m.glb"}]}]})");
     const auto jointIds = [&] {
-        Json doc;
-        EXPECT_TRUE(readSceneLaidOut(scene, doc));
         std::vector<std::string> ids;
-        const Json& kids = doc["objects"][0]["children"];
-        for (const Json& k : kids) ids.push_back(k.value("id", ""));
+        EXPECT_TRUE(readSceneLaidOut(scene, [&ids](const Json&, const Json* objects) {
+            ASSERT_TRUE(objects);
+            for (const Json& k : (*objects)[0]["children"]) ids.push_back(k.value("id", ""));
+        }));
         return ids;
     };
     EXPECT_EQ(jointIds(), std::vector<std::string>{"hero/mixamorig:Hips"});
