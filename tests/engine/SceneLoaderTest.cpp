@@ -682,6 +682,117 @@ TEST(SceneLoader, EveryLoadSeesTheFilesAsTheyAreNow)
     EXPECT_EQ(countOf(loadSceneFile(app, scene, 0)), 5);
 }
 
+// What a load made, object by object, with what its references name, to compare two loads.
+std::vector<std::string> outline(const Scene& s)
+{
+    const auto idOf = [](const GameObject* o) { return o ? o->id() : std::string("null"); };
+    std::vector<std::string> out;
+    for (const auto& o : s.objects.objects()) {
+        const Vec3 p = o->transform().localPosition;
+        std::string line = o->id() + " " + o->name() + " " + o->tag() + " in " + idOf(o->parent()) + (o->activeSelf() ? " on " : " off ") +
+                           std::to_string(p.x) + "," + std::to_string(p.y) + "," + std::to_string(p.z);
+        for (const auto& c : o->components()) {
+            if (auto* rig = dynamic_cast<const Rig*>(c.get())) {
+                line += " Rig " + std::to_string(rig->count) + " " + idOf(rig->target.get()) + " " +
+                        (rig->gauge ? idOf(&rig->gauge.get()->gameObject()) : "null");
+                for (const auto& m : rig->crew) line += " " + idOf(m.get());
+            } else if (auto* g = dynamic_cast<const Gauge*>(c.get())) {
+                line += " Gauge " + std::to_string(g->level);
+            }
+        }
+        out.push_back(line);
+    }
+    return out;
+}
+
+// A run lays out a scene once: later loads, and reads of its ids, share that layout for as long as
+// the scene file and the prefab files it read stay as they were.
+TEST(SceneLoader, ALoadOfUnchangedFilesReusesTheLayoutAndGivesTheSameScene)
+{
+    TempDir dir;
+    fs::copy(kScenes, dir.path, fs::copy_options::recursive);
+    const std::string scene = (dir.path / "harbour.json").string();
+    App app(loaderRegistry(), quiet());
+
+    SceneLoadResult first = loadSceneFile(app, scene, 0);
+    for (const auto& p : first.problems) ADD_FAILURE() << p.text();
+    ASSERT_TRUE(first.scene);
+    const std::vector<std::string> made = outline(*first.scene);
+    SceneLoadResult second = loadSceneFile(app, scene, 0);
+    ASSERT_TRUE(second.scene);
+    EXPECT_EQ(outline(*second.scene), made);
+    EXPECT_EQ(second.files, first.files);
+
+    // While one read holds the layout, another read of the same files is given that same layout.
+    const auto sameLayout = [&] {
+        bool same = false;
+        readSceneLaidOut(scene, [&](const Json&, const Json* outer) {
+            readSceneLaidOut(scene, [&](const Json&, const Json* inner) { same = outer && outer == inner; });
+        });
+        return same;
+    };
+    EXPECT_TRUE(sameLayout());
+
+    // A prefab file used through another prefab file, edited to the same size: laid out again.
+    const std::string inner = (dir.path / "prefabs" / "parts.json").string();
+    std::string text, reason;
+    ASSERT_TRUE(readTextFile(inner, text, reason));
+    const auto level = text.find("\"level\": 5");
+    ASSERT_NE(level, std::string::npos);
+    text.replace(level, 10, "\"level\": 6");
+    std::ofstream(inner, std::ios::trunc) << text;
+    SceneLoadResult edited = loadSceneFile(app, scene, 0);
+    ASSERT_TRUE(edited.scene);
+    EXPECT_NE(outline(*edited.scene), made);
+    EXPECT_EQ(mustFind(*edited.scene, "g1/hand")->getComponent<Gauge>()->level, 6);
+    EXPECT_TRUE(sameLayout());
+}
+
+// A layout with problems is not kept, nor one of a text with problems of its own: each load of it
+// reports them all again, whether the scene's ids were read first or not.
+TEST(SceneLoader, ProblemsAreReportedAtEveryLoad)
+{
+    const struct {
+        const char* name;
+        std::string scene, prefab, problem;
+    } cases[] = {
+        {"no such prefab", R"({"prefabs": ["p.json"], "objects": [{"id": "a", "prefab": "nope"}]})", R"({"define": [{"id": "gm"}]})",
+         "/objects/0/prefab: no prefab \"nope\" in "},
+        {"missing prefab file", R"({"prefabs": ["gone.json"], "objects": []})", "", "/prefabs/0: cannot use the prefab file \"gone.json\""},
+        {"broken prefab file", R"({"prefabs": ["p.json"], "objects": [{"id": "a", "prefab": "gm"}]})",
+         R"({"define": [{"id": "gm", "components": [{"type": "Rig", "count": 1, "count": 2}]}]})",
+         "p.json: /define/0/components/0/count: the key \"count\" is written twice in one object"},
+        {"bad override", R"({"prefabs": ["p.json"], "objects": [{"id": "a", "prefab": "gm", "overrides": {"arm/Rig.count": 2}}]})",
+         R"({"define": [{"id": "gm"}]})", "prefab \"gm\" has no object \"arm\""},
+        {"key twice in the scene", R"({"prefabs": ["p.json"], "objects": [{"id": "a", "id": "a", "prefab": "gm"}]})", R"({"define": [{"id": "gm"}]})",
+         "/objects/0/id: the key \"id\" is written twice in one object"},
+        // Laid out cleanly, but the builder finds what is wrong inside the prefab, and says where.
+        {"unknown field in a prefab", R"({"prefabs": ["p.json"], "objects": [{"id": "a", "prefab": "gm"}]})",
+         R"({"define": [{"id": "gm", "components": [{"type": "Rig", "bogus": 1}]}]})",
+         "p.json: /define/0/components/0/bogus: unknown field \"bogus\" of Rig (used by \"a\" at "},
+    };
+    for (const auto& c : cases) {
+        for (const bool idsFirst : {false, true}) {
+            TempDir dir;
+            const std::string scene = dir.write("s.json", c.scene);
+            if (!c.prefab.empty()) dir.write("p.json", c.prefab);
+            if (idsFirst) EXPECT_TRUE(readSceneLaidOut(scene, [](const Json&, const Json*) {})) << c.name;
+            App app(loaderRegistry(), quiet());
+            std::vector<std::string> firstTexts;
+            for (int load = 0; load < 2; ++load) {
+                SceneLoadResult r = loadSceneFile(app, scene, 0);
+                EXPECT_FALSE(r.scene) << c.name << ", load " << load;
+                std::vector<std::string> texts;
+                for (const auto& p : r.problems) texts.push_back(p.text());
+                ASSERT_FALSE(texts.empty()) << c.name << ", load " << load;
+                EXPECT_NE(texts[0].find(c.problem), std::string::npos) << c.name << ", load " << load << ": " << texts[0];
+                if (load == 0) firstTexts = texts;
+                else EXPECT_EQ(texts, firstTexts) << c.name;
+            }
+        }
+    }
+}
+
 // What `play --watch` watches: the scene file and every prefab file named, through prefab files,
 // even one that is missing now (writing it is what mends the scene).
 TEST(SceneLoader, ALoadNamesEveryFileItReadOrTried)
