@@ -254,37 +254,43 @@ private:
     std::string key_;
 };
 
-// The last clean parse of each file: a run reads its scenes and prefab files again at every load,
-// and copying a document costs a fraction of parsing it. The entry is used only when the text is
-// the same, byte for byte, so an edited file is always parsed again; a text with problems is never
-// kept, so they are reported every time.
+// The last clean parse of each file: a run reads its scenes and prefab files again at every load.
+// The entry is used only when the text is the same, byte for byte, so an edited file is always
+// parsed again; a text with problems is never kept, so they are reported every time. What only
+// reads the document shares it rather than copying it.
 struct ParsedText {
     std::string text;
-    Json doc;
+    std::shared_ptr<const Json> doc;
 };
 
 std::mutex parsedMutex;
 std::map<std::string, ParsedText, std::less<>> parsedByFile;
 
-bool parseJson(std::string_view text, ProblemSink& sink, Json& out)
+// Null when the text could not be read as JSON at all.
+std::shared_ptr<const Json> parseShared(std::string_view text, ProblemSink& sink)
 {
     {
         std::lock_guard lock(parsedMutex);
-        if (auto it = parsedByFile.find(sink.file()); it != parsedByFile.end() && it->second.text == text) {
-            out = it->second.doc;
-            return true;
-        }
+        if (auto it = parsedByFile.find(sink.file()); it != parsedByFile.end() && it->second.text == text) return it->second.doc;
     }
     const std::size_t before = sink.added();
     JsonReader reader(text, sink);
-    if (!Json::sax_parse(text, &reader, Json::input_format_t::json, true, false)) return false;
-    out = std::move(reader.root);
+    if (!Json::sax_parse(text, &reader, Json::input_format_t::json, true, false)) return nullptr;
+    auto doc = std::make_shared<const Json>(std::move(reader.root));
     if (sink.added() == before) {
         std::lock_guard lock(parsedMutex);
         ParsedText& entry = parsedByFile[sink.file()];
         entry.text.assign(text);
-        entry.doc = out;
+        entry.doc = doc;
     }
+    return doc;
+}
+
+bool parseJson(std::string_view text, ProblemSink& sink, Json& out)
+{
+    std::shared_ptr<const Json> doc = parseShared(text, sink);
+    if (!doc) return false;
+    out = *doc;
     return true;
 }
 
@@ -671,7 +677,7 @@ struct PrefabFile {
     std::map<std::string, std::pair<const Json*, std::string>, std::less<>> own;   // id: description, place
     std::vector<const PrefabFile*> uses;
     bool broken = false;   // it, or a file it uses, had problems: names it lacks are not reported again
-    Json doc;
+    std::shared_ptr<const Json> doc;
 };
 
 struct PrefabDef {
@@ -795,8 +801,8 @@ PrefabFile* PrefabLibrary::read(const std::string& label, const std::string& key
     ProblemSink sink(label, &problems_);
     reading_.emplace_back(key, label);
     [&] {
-        if (!parseJson(text, sink, f.doc)) return;
-        const Json& doc = f.doc;
+        if (!(f.doc = parseShared(text, sink))) return;
+        const Json& doc = *f.doc;
         if (!doc.is_object()) {
             sink.add("", "expected a prefab file {\"define\": […]}, got " + codec::jsonTypeName(doc));
             return;
@@ -1212,7 +1218,7 @@ void placeJoints(const ModelLayout& layout, Expansion& x, const std::string& fil
 // and every read of the scene's ids. Only a layout without problems is kept: the problems of
 // another are reported at every load.
 struct SceneLayout {
-    Json doc;          // the file as parsed
+    std::shared_ptr<const Json> doc;   // the file as parsed
     Json objects;      // its objects laid out (when it has a list of them)
     Json templates;    // its templates with their models' joints laid out (likewise)
     Expansion expansion;
@@ -1236,7 +1242,7 @@ const Json* listIn(const Json& doc, const char* key)
 bool layOut(SceneLayout& s, const Json* objects, const Json* templates, ProblemSink& sink, std::vector<LoadProblem>& problems)
 {
     const std::size_t added = sink.added(), listed = problems.size();
-    s.objects = layOutScene(s.doc, objects, sink, problems, s.expansion, s.prefabTexts);
+    s.objects = layOutScene(*s.doc, objects, sink, problems, s.expansion, s.prefabTexts);
     sink.setOrigins(&s.expansion.origins);
     // Then the joints of the models, in the objects and in the templates.
     ModelLayout::Load load = modelLoader(ModelCache::ofRun(), sink.file());
@@ -1485,7 +1491,7 @@ void collectIds(IdTable& ids, ProblemSink& sink, const Json& desc, const std::st
 void SceneReader::read(const std::shared_ptr<const SceneLayout>& kept, const std::shared_ptr<SceneLayout>& fresh)
 {
     layout_ = kept ? kept : fresh;
-    const Json& doc = layout_->doc;
+    const Json& doc = *layout_->doc;
     if (!doc.is_object()) {
         sink_.add("", "expected the scene as an object {\"scene\": …, \"objects\": […]}, got " + codec::jsonTypeName(doc));
         return;
@@ -1605,7 +1611,7 @@ SceneLoadResult loadSceneText(App& app, std::string_view text, const std::string
     std::shared_ptr<SceneLayout> fresh;
     if (!kept) {
         fresh = std::make_shared<SceneLayout>();
-        if (!parseJson(text, sink, fresh->doc)) return result;
+        if (!(fresh->doc = parseShared(text, sink))) return result;
         fresh->text = text;
     }
     const bool parsedClean = result.problems.empty();
@@ -1794,16 +1800,17 @@ bool readSceneLaidOut(const std::string& path, const std::function<void(const Js
     if (!s) {
         auto fresh = std::make_shared<SceneLayout>();
         std::vector<LoadProblem> ignored;
-        if (!parseJsonText(text, path, fresh->doc, ignored)) return false;
-        if (!fresh->doc.is_object()) return use(fresh->doc, nullptr), true;
+        ProblemSink sink(path, &ignored);
+        if (!(fresh->doc = parseShared(text, sink))) return false;
+        const Json& doc = *fresh->doc;
+        if (!doc.is_object()) return use(doc, nullptr), true;
         const bool parsedClean = ignored.empty();
         fresh->text = std::move(text);
-        ProblemSink sink(path, &ignored);
-        if (layOut(*fresh, listIn(fresh->doc, "objects"), listIn(fresh->doc, "templates"), sink, ignored) && parsedClean)
+        if (layOut(*fresh, listIn(doc, "objects"), listIn(doc, "templates"), sink, ignored) && parsedClean)
             keepLayout(path, fresh);
         s = fresh;
     }
-    use(s->doc, listIn(s->doc, "objects") ? &s->objects : nullptr);
+    use(*s->doc, listIn(*s->doc, "objects") ? &s->objects : nullptr);
     return true;
 }
 
@@ -1857,8 +1864,8 @@ std::vector<LoadProblem> checkPrefabFile(const std::shared_ptr<const Registry>& 
     App scratch(registry);
     PrefabLibrary library(problems);
     const PrefabFile* file = library.open(path);
-    if (file && file->doc.is_object())
-        if (auto define = file->doc.find("define"); define != file->doc.end() && define->is_array()) {
+    if (file && file->doc && file->doc->is_object())
+        if (auto define = file->doc->find("define"); define != file->doc->end() && define->is_array()) {
             // Each prefab is built as an instance that keeps the prefab's own ids.
             for (std::size_t i = 0; i < define->size(); ++i) {
                 const std::string where = child("/define", i);
