@@ -250,10 +250,150 @@ struct OwnLimbsApart : btOverlapFilterCallback {
         return !m || m != b->getComponentInParent<Model>();
     }
 };
+namespace touch {
+
+// A sphere or a capsule: the points within `radius` of a segment.
+struct Round {
+    btVector3 a, b;
+    btScalar radius;
+};
+
+bool asRound(const btConvexShape& s, const btTransform& t, Round& out)
+{
+    if (s.getShapeType() == SPHERE_SHAPE_PROXYTYPE) {
+        out = {t.getOrigin(), t.getOrigin(), static_cast<const btSphereShape&>(s).getRadius()};
+        return true;
+    }
+    if (s.getShapeType() == CAPSULE_SHAPE_PROXYTYPE) {
+        const auto& c = static_cast<const btCapsuleShape&>(s);
+        const btVector3 half = t.getBasis().getColumn(c.getUpAxis()) * c.getHalfHeight();
+        out = {t.getOrigin() - half, t.getOrigin() + half, c.getRadius()};
+        return true;
+    }
+    return false;
+}
+
+btScalar clamp01(btScalar v) { return v < 0 ? btScalar(0) : (v > 1 ? btScalar(1) : v); }
+
+// The distance between two segments (closest points by their parameters, clamped to both).
+btScalar segmentDistance(const btVector3& p1, const btVector3& q1, const btVector3& p2, const btVector3& q2)
+{
+    const btVector3 d1 = q1 - p1, d2 = q2 - p2, r = p1 - p2;
+    const btScalar a = d1.length2(), e = d2.length2(), f = d2.dot(r);
+    btScalar s = 0, t = 0;
+    if (a <= SIMD_EPSILON && e <= SIMD_EPSILON) return r.length();
+    if (a <= SIMD_EPSILON) {
+        t = clamp01(f / e);
+    } else {
+        const btScalar c = d1.dot(r);
+        if (e <= SIMD_EPSILON) {
+            s = clamp01(-c / a);
+        } else {
+            const btScalar b = d1.dot(d2), denom = a * e - b * b;
+            s = denom > SIMD_EPSILON ? clamp01((b * f - c * e) / denom) : 0;
+            t = (b * s + f) / e;
+            if (t < 0) t = 0, s = clamp01(-c / a);
+            else if (t > 1) t = 1, s = clamp01((b - c) / a);
+        }
+    }
+    return ((p1 + d1 * s) - (p2 + d2 * t)).length();
+}
+
+// How far a point (in the box's axes) lies outside the box; 0 inside.
+btScalar outside(const btVector3& p, const btVector3& half)
+{
+    btVector3 d(0, 0, 0);
+    for (int i = 0; i < 3; ++i) d[i] = std::max(std::abs(p[i]) - half[i], btScalar(0));
+    return d.length();
+}
+
+// How far apart two boxes' cores are along the axes that can part them (their faces' normals and
+// the crossings of their edges): below 0 exactly when the cores overlap, and never more than their
+// distance.
+btScalar boxGap(const btBoxShape& ba, const btTransform& ta, const btBoxShape& bb, const btTransform& tb)
+{
+    const btVector3 ha = ba.getHalfExtentsWithoutMargin(), hb = bb.getHalfExtentsWithoutMargin();
+    const btMatrix3x3& ma = ta.getBasis();
+    const btMatrix3x3& mb = tb.getBasis();
+    const btVector3 between = tb.getOrigin() - ta.getOrigin();
+    btScalar gap = -BT_LARGE_FLOAT;
+    auto along = [&](btVector3 axis) {
+        const btScalar length = axis.length();
+        if (length < btScalar(1e-6)) return;
+        axis /= length;
+        btScalar extent = 0;
+        for (int k = 0; k < 3; ++k)
+            extent += ha[k] * std::abs(axis.dot(ma.getColumn(k))) + hb[k] * std::abs(axis.dot(mb.getColumn(k)));
+        gap = std::max(gap, std::abs(between.dot(axis)) - extent);
+    };
+    for (int i = 0; i < 3; ++i) {
+        along(ma.getColumn(i));
+        along(mb.getColumn(i));
+        for (int j = 0; j < 3; ++j) along(ma.getColumn(i).cross(mb.getColumn(j)));
+    }
+    return gap;
+}
+
+// The distance from a segment (in the box's axes) to the box, 0 where they meet. The distance to a
+// convex shape is convex along a line, so a golden-section search finds its least value.
+btScalar segmentBoxDistance(const btVector3& a, const btVector3& b, const btVector3& half)
+{
+    auto at = [&](btScalar t) { return outside(a + (b - a) * t, half); };
+    btScalar best = std::min(at(0), at(1));
+    if (best == 0) return 0;
+    const btScalar golden = btScalar(0.6180339887);
+    btScalar lo = 0, hi = 1;
+    btScalar x1 = hi - golden * (hi - lo), x2 = lo + golden * (hi - lo);
+    btScalar f1 = at(x1), f2 = at(x2);
+    for (int i = 0; i < 32 && f1 > 0 && f2 > 0; ++i) {
+        if (f1 < f2) {
+            hi = x2, x2 = x1, f2 = f1;
+            x1 = hi - golden * (hi - lo), f1 = at(x1);
+        } else {
+            lo = x1, x1 = x2, f1 = f2;
+            x2 = lo + golden * (hi - lo), f2 = at(x2);
+        }
+    }
+    return std::min({best, f1, f2});
+}
+
+// Whether a trigger pair's shapes (boxes, spheres, capsules) lie within `reach` of each other, as
+// Bullet shapes them: a box is its core, shrunk by the margin, with the margin round it. `depth`
+// is their distance, or below 0 when they overlap. -1 when only the general search can tell (two
+// boxes near each other's edges, another kind of shape).
+int touching(const btConvexShape& sa, const btTransform& ta, const btConvexShape& sb, const btTransform& tb, btScalar reach,
+             btScalar& depth)
+{
+    Round ra, rb;
+    const bool roundA = asRound(sa, ta, ra), roundB = asRound(sb, tb, rb);
+    if (roundA && roundB) {
+        depth = segmentDistance(ra.a, ra.b, rb.a, rb.b) - ra.radius - rb.radius;
+        return depth < reach;
+    }
+    const bool boxA = sa.getShapeType() == BOX_SHAPE_PROXYTYPE, boxB = sb.getShapeType() == BOX_SHAPE_PROXYTYPE;
+    if ((boxA && roundB) || (boxB && roundA)) {
+        const auto& box = static_cast<const btBoxShape&>(boxA ? sa : sb);
+        const btTransform inv = (boxA ? ta : tb).inverse();
+        const Round& r = boxA ? rb : ra;
+        depth = segmentBoxDistance(inv(r.a), inv(r.b), box.getHalfExtentsWithoutMargin()) - box.getMargin() - r.radius;
+        return depth < reach;
+    }
+    if (boxA && boxB) {
+        const btScalar margins = sa.getMargin() + sb.getMargin();
+        const btScalar gap = boxGap(static_cast<const btBoxShape&>(sa), ta, static_cast<const btBoxShape&>(sb), tb);
+        depth = -margins;
+        if (gap < 0) return 1;
+        if (gap - margins >= reach) return 0;
+    }
+    return -1;
+}
+
+} // namespace touch
+
 // A trigger only asks whether two shapes touch, never how deep: a capsule standing inside a zone would
-// otherwise cost a penetration-depth search every step. The shapes' cores are compared by GJK, their
-// margins taken off the distance, and a touch is within the manifold's breaking threshold, as for
-// solids; the manifold holds one point while they touch.
+// otherwise cost a penetration-depth search every step. The distance is worked out in closed form
+// where it can be (GJK on the shapes' cores otherwise), the margins taken off; they touch within the
+// manifold's breaking threshold, as solids do, and the manifold holds one point while they touch.
 class TriggerTouch : public btActivatingCollisionAlgorithm {
 public:
     TriggerTouch(const btCollisionAlgorithmConstructionInfo& ci, const btCollisionObjectWrapper* a,
@@ -276,17 +416,18 @@ public:
         const auto* sb = static_cast<const btConvexShape*>(b->getCollisionShape());
         const btTransform& ta = a->getWorldTransform();
         const btTransform& tb = b->getWorldTransform();
-        btGjkEpaSolver2::sResults r;
-        if (btGjkEpaSolver2::Distance(sa, ta, sb, tb, tb.getOrigin() - ta.getOrigin(), r)) {
-            const btScalar d = r.distance - sa->getMargin() - sb->getMargin();
-            if (d >= manifold_->getContactBreakingThreshold()) return;
-            btVector3 normal = r.witnesses[0] - r.witnesses[1];
-            normal = normal.fuzzyZero() ? btVector3(0, 1, 0) : normal.normalized();
-            out->addContactPoint(normal, r.witnesses[1] + normal * sb->getMargin(), d);
-        } else {
-            // The cores overlap: any point between them will do.
-            out->addContactPoint(btVector3(0, 1, 0), (ta.getOrigin() + tb.getOrigin()) * 0.5f, -sa->getMargin() - sb->getMargin());
+        const btScalar reach = manifold_->getContactBreakingThreshold();
+        btScalar d = 0;
+        const int known = touch::touching(*sa, ta, *sb, tb, reach, d);
+        if (known >= 0) {
+            if (known) out->addContactPoint(btVector3(0, 1, 0), (ta.getOrigin() + tb.getOrigin()) * 0.5f, d);
+            return;
         }
+        // By GJK on the cores, the margins taken off.
+        btGjkEpaSolver2::sResults r;
+        d = btGjkEpaSolver2::Distance(sa, ta, sb, tb, tb.getOrigin() - ta.getOrigin(), r) ? r.distance - sa->getMargin() - sb->getMargin()
+                                                                                     : -sa->getMargin() - sb->getMargin();
+        if (d < reach) out->addContactPoint(btVector3(0, 1, 0), (ta.getOrigin() + tb.getOrigin()) * 0.5f, d);
     }
     btScalar calculateTimeOfImpact(btCollisionObject*, btCollisionObject*, const btDispatcherInfo&, btManifoldResult*) override
     {
