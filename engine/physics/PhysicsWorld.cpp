@@ -309,8 +309,8 @@ btScalar outside(const btVector3& p, const btVector3& half)
 
 // How far apart two boxes' cores are along the axes that can part them (their faces' normals and
 // the crossings of their edges): below 0 exactly when the cores overlap, and never more than their
-// distance.
-btScalar boxGap(const btBoxShape& ba, const btTransform& ta, const btBoxShape& bb, const btTransform& tb)
+// distance. It stops at the first axis that parts them by `enough`.
+btScalar boxGap(const btBoxShape& ba, const btTransform& ta, const btBoxShape& bb, const btTransform& tb, btScalar enough)
 {
     const btVector3 ha = ba.getHalfExtentsWithoutMargin(), hb = bb.getHalfExtentsWithoutMargin();
     const btMatrix3x3& ma = ta.getBasis();
@@ -319,18 +319,19 @@ btScalar boxGap(const btBoxShape& ba, const btTransform& ta, const btBoxShape& b
     btScalar gap = -BT_LARGE_FLOAT;
     auto along = [&](btVector3 axis) {
         const btScalar length = axis.length();
-        if (length < btScalar(1e-6)) return;
+        if (length < btScalar(1e-6)) return false;
         axis /= length;
         btScalar extent = 0;
         for (int k = 0; k < 3; ++k)
             extent += ha[k] * std::abs(axis.dot(ma.getColumn(k))) + hb[k] * std::abs(axis.dot(mb.getColumn(k)));
         gap = std::max(gap, std::abs(between.dot(axis)) - extent);
+        return gap >= enough;
     };
-    for (int i = 0; i < 3; ++i) {
-        along(ma.getColumn(i));
-        along(mb.getColumn(i));
-        for (int j = 0; j < 3; ++j) along(ma.getColumn(i).cross(mb.getColumn(j)));
-    }
+    for (int i = 0; i < 3; ++i)
+        if (along(ma.getColumn(i)) || along(mb.getColumn(i))) return gap;
+    for (int i = 0; i < 3; ++i)
+        for (int j = 0; j < 3; ++j)
+            if (along(ma.getColumn(i).cross(mb.getColumn(j)))) return gap;
     return gap;
 }
 
@@ -379,9 +380,15 @@ int touching(const btConvexShape& sa, const btTransform& ta, const btConvexShape
         return depth < reach;
     }
     if (boxA && boxB) {
+        const auto& ba = static_cast<const btBoxShape&>(sa);
+        const auto& bb = static_cast<const btBoxShape&>(sb);
         const btScalar margins = sa.getMargin() + sb.getMargin();
-        const btScalar gap = boxGap(static_cast<const btBoxShape&>(sa), ta, static_cast<const btBoxShape&>(sb), tb);
         depth = -margins;
+        // One core's centre inside the other: the cores overlap (a car's zone in a street's).
+        if (outside(ta.invXform(tb.getOrigin()), ba.getHalfExtentsWithoutMargin()) == 0 ||
+            outside(tb.invXform(ta.getOrigin()), bb.getHalfExtentsWithoutMargin()) == 0)
+            return 1;
+        const btScalar gap = boxGap(ba, ta, bb, tb, margins + reach);
         if (gap < 0) return 1;
         if (gap - margins >= reach) return 0;
     }
