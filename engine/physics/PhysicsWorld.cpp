@@ -517,8 +517,9 @@ struct PhysicsWorld::Impl {
     std::unordered_map<std::uint64_t, std::uint32_t> pairIndex;
     std::vector<std::unordered_map<std::uint64_t, std::uint32_t>::node_type> spareIndexNodes;
     std::size_t deadPairs = 0;
-    // What a sphere cast's start overlaps, kept for the next cast so that casts allocate nothing.
+    // What a sphere cast's start overlaps, of the objects it asked about.
     std::vector<const ColliderProxy*> castStartOverlaps;
+    std::vector<const btCollisionObject*> castAsked;
 
     Impl(App& a, const PhysicsSettings& s, PhysicsWorld* o) : app(a), owner(o), settings(s)
     {
@@ -1595,10 +1596,10 @@ struct OverlapCallback : btCollisionWorld::ContactResultCallback {
     std::vector<const ColliderProxy*>& inside;
 
     OverlapCallback(const PhysicsWorld::Impl& world, const CastFilter& f, bool triggers, const btCollisionObject* p,
-                    std::vector<const ColliderProxy*>& out)
+                    std::vector<const ColliderProxy*>& out, bool fresh = true)
         : w(world), filter(f), hitTriggers(triggers), probe(p), inside(out)
     {
-        inside.clear();
+        if (fresh) inside.clear();
     }
 
     bool needsCollision(btBroadphaseProxy* proxy) const override
@@ -1618,17 +1619,23 @@ struct OverlapCallback : btCollisionWorld::ContactResultCallback {
 };
 
 struct SweepCallback : btCollisionWorld::ConvexResultCallback {
-    const PhysicsWorld::Impl& w;
+    PhysicsWorld::Impl& w;
     const CastFilter& filter;
     bool hitTriggers;
-    const std::vector<const ColliderProxy*>& inside;
+    btCollisionObject& probe;   // the sphere where the sweep starts
     ColliderProxy* best = nullptr;
     btVector3 normal{0, 0, 0};
     btVector3 point{0, 0, 0};
+    // What the sphere starts in, asked of each object the sweep meets, once: a cast passes over it.
+    // The lists are the world's, kept for the next cast so that casts allocate nothing.
+    std::vector<const btCollisionObject*>& asked;
+    std::vector<const ColliderProxy*>& inside;
 
-    SweepCallback(const PhysicsWorld::Impl& world, const CastFilter& f, bool triggers, const std::vector<const ColliderProxy*>& in)
-        : w(world), filter(f), hitTriggers(triggers), inside(in)
+    SweepCallback(PhysicsWorld::Impl& world, const CastFilter& f, bool triggers, btCollisionObject& p)
+        : w(world), filter(f), hitTriggers(triggers), probe(p), asked(world.castAsked), inside(world.castStartOverlaps)
     {
+        asked.clear();
+        inside.clear();
     }
 
     bool needsCollision(btBroadphaseProxy* proxy) const override
@@ -1636,12 +1643,23 @@ struct SweepCallback : btCollisionWorld::ConvexResultCallback {
         return w.passesBroad(static_cast<const btCollisionObject*>(proxy->m_clientObject), filter, hitTriggers);
     }
 
+    bool startsInside(const btCollisionObject* o, const ColliderProxy* c)
+    {
+        if (std::find(asked.begin(), asked.end(), o) == asked.end()) {
+            asked.push_back(o);
+            OverlapCallback overlaps(w, filter, hitTriggers, &probe, inside, false);
+            w.world.contactPairTest(&probe, const_cast<btCollisionObject*>(o), overlaps);
+        }
+        return std::find(inside.begin(), inside.end(), c) != inside.end();
+    }
+
     btScalar addSingleResult(btCollisionWorld::LocalConvexResult& r, bool normalInWorldSpace) override
     {
         int index = r.m_localShapeInfo ? r.m_localShapeInfo->m_triangleIndex : -1;
         ColliderProxy* c = w.colliderOf(r.m_hitCollisionObject, index);
-        if (w.filtered(c, filter) || std::find(inside.begin(), inside.end(), c) != inside.end()) return m_closestHitFraction;
+        if (w.filtered(c, filter)) return m_closestHitFraction;
         if (r.m_hitFraction < m_closestHitFraction) {
+            if (startsInside(r.m_hitCollisionObject, c)) return m_closestHitFraction;
             m_closestHitFraction = r.m_hitFraction;
             best = c;
             point = r.m_hitPointLocal;
@@ -1749,9 +1767,7 @@ bool PhysicsWorld::sphereCast(const Vec3& origin, float radius, const Vec3& dir,
     btCollisionObject probe;
     probe.setCollisionShape(&sphere);
     probe.setWorldTransform(from);
-    OverlapCallback overlaps(w, filter, w.settings.castsHitTriggers, &probe, w.castStartOverlaps);
-    w.world.contactTest(&probe, overlaps);
-    SweepCallback cb(w, filter, w.settings.castsHitTriggers, overlaps.inside);
+    SweepCallback cb(w, filter, w.settings.castsHitTriggers, probe);
     w.world.convexSweepTest(&sphere, from, to, cb);
     if (!cb.best) return false;
     w.fillHit(hit, cb.best, fromBt(cb.point), fromBt(cb.normal), cb.m_closestHitFraction * maxDistance);
