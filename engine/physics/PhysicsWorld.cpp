@@ -101,6 +101,9 @@ struct BodyProxy {
     btEmptyShape empty;
     std::vector<ColliderProxy*> solids;    // in the order of the compound's children
     std::vector<ColliderProxy*> members;   // every collider that moves with it
+    // Its object's world pose, as a collider on that object read it in this step's sync.
+    Pose stepPose;
+    std::uint64_t stepPoseAt = 0;
     std::size_t index = 0;                 // in the world's list
     bool directShape = false;
     bool inWorld = false;
@@ -742,6 +745,10 @@ struct PhysicsWorld::Impl {
         }
         if (!poses && !replace) return;
         Pose pose = worldPose(obj);
+        if (poses && c.body && &obj == &c.body->comp->gameObject()) {
+            c.body->stepPose = pose;
+            c.body->stepPoseAt = stepNo;
+        }
         ShapeKind kind;
         Vec3 dims;
         desiredShape(comp, pose.s, kind, dims);
@@ -1016,7 +1023,7 @@ struct PhysicsWorld::Impl {
         b.writtenVel = comp.velocity;
         b.writtenAngVel = comp.angularVelocity;
         const Vec3 own = finiteVec(comp.velocity) ? comp.velocity : Vec3(0.0f);
-        Pose pose = worldPose(comp.gameObject());
+        Pose pose = b.stepPoseAt == stepNo ? b.stepPose : worldPose(comp.gameObject());
         if (!finiteVec(pose.p)) {
             b.stepVelocity = own;
             return;
