@@ -398,6 +398,34 @@ int touching(const btConvexShape& sa, const btTransform& ta, const btConvexShape
     return -1;
 }
 
+// Whether a sphere of `radius` swept from `from` to `to` can come within `reach` of the shape: false
+// only when it surely cannot, so that a sweep need not be worked out.
+bool sweepCanReach(const btVector3& from, const btVector3& to, btScalar radius, const btCollisionShape& shape, const btTransform& t,
+                   btScalar reach)
+{
+    switch (shape.getShapeType()) {
+    case BOX_SHAPE_PROXYTYPE: {
+        const auto& box = static_cast<const btBoxShape&>(shape);
+        const btTransform inv = t.inverse();
+        return segmentBoxDistance(inv(from), inv(to), box.getHalfExtentsWithoutMargin()) - box.getMargin() - radius < reach;
+    }
+    case SPHERE_SHAPE_PROXYTYPE:
+    case CAPSULE_SHAPE_PROXYTYPE: {
+        Round r;
+        asRound(static_cast<const btConvexShape&>(shape), t, r);
+        return segmentDistance(from, to, r.a, r.b) - r.radius - radius < reach;
+    }
+    case COMPOUND_SHAPE_PROXYTYPE: {
+        const auto& compound = static_cast<const btCompoundShape&>(shape);
+        for (int i = 0; i < compound.getNumChildShapes(); ++i)
+            if (sweepCanReach(from, to, radius, *compound.getChildShape(i), t * compound.getChildTransform(i), reach)) return true;
+        return false;
+    }
+    case EMPTY_SHAPE_PROXYTYPE: return false;
+    default: return true;
+    }
+}
+
 } // namespace touch
 
 // A trigger only asks whether two shapes touch, never how deep: a capsule standing inside a zone would
@@ -1594,6 +1622,40 @@ struct RayWalk : btBroadphaseRayCallback {
     }
 };
 
+// Walks the objects along a sphere's sweep as Bullet's own sweep test does, but leaves out those the
+// sphere surely passes clear of: Bullet's sweep closes in on each candidate step by step, and most
+// candidates (their bounds crossed, not themselves) are missed after all.
+struct SweepWalk : btBroadphaseRayCallback {
+    const btSphereShape& sphere;
+    btTransform fromT, toT;
+    btCollisionWorld::ConvexResultCallback& cb;
+
+    SweepWalk(const btSphereShape& s, const btTransform& from, const btTransform& to, btCollisionWorld::ConvexResultCallback& c)
+        : sphere(s), fromT(from), toT(to), cb(c)
+    {
+        const btVector3 along = to.getOrigin() - from.getOrigin();
+        const btVector3 d = along.fuzzyZero() ? btVector3(0, 0, 0) : along.normalized();
+        for (int i = 0; i < 3; ++i) {
+            m_rayDirectionInverse[i] = d[i] == btScalar(0) ? btScalar(BT_LARGE_FLOAT) : btScalar(1) / d[i];
+            m_signs[i] = m_rayDirectionInverse[i] < 0;
+        }
+        m_lambda_max = d.dot(along);
+    }
+
+    bool process(const btBroadphaseProxy* proxy) override
+    {
+        if (cb.m_closestHitFraction == btScalar(0)) return false;
+        auto* o = static_cast<btCollisionObject*>(proxy->m_clientObject);
+        if (!cb.needsCollision(o->getBroadphaseHandle())) return true;
+        // Bullet's sweep stops within a millimetre of what it meets; a centimetre keeps clear of its rounding.
+        if (!touch::sweepCanReach(fromT.getOrigin(), toT.getOrigin(), sphere.getRadius(), *o->getCollisionShape(),
+                                  o->getWorldTransform(), btScalar(0.01)))
+            return true;
+        btCollisionWorld::objectQuerySingle(&sphere, fromT, toT, o, o->getCollisionShape(), o->getWorldTransform(), cb, 0);
+        return true;
+    }
+};
+
 // The colliders a cast's sphere already overlaps where it starts; the cast passes over them.
 struct OverlapCallback : btCollisionWorld::ContactResultCallback {
     const PhysicsWorld::Impl& w;
@@ -1775,7 +1837,9 @@ bool PhysicsWorld::sphereCast(const Vec3& origin, float radius, const Vec3& dir,
     probe.setCollisionShape(&sphere);
     probe.setWorldTransform(from);
     SweepCallback cb(w, filter, w.settings.castsHitTriggers, probe);
-    w.world.convexSweepTest(&sphere, from, to, cb);
+    SweepWalk walk(sphere, from, to, cb);
+    const btVector3 grow(radius, radius, radius);
+    w.broadphase.rayTest(from.getOrigin(), to.getOrigin(), walk, -grow, grow);
     if (!cb.best) return false;
     w.fillHit(hit, cb.best, fromBt(cb.point), fromBt(cb.normal), cb.m_closestHitFraction * maxDistance);
     return true;
