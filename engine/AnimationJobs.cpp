@@ -8,10 +8,7 @@ namespace dt {
 namespace {
 
 Vec3 vec3At(const std::vector<float>& v, std::size_t key) { return Vec3(v[3 * key], v[3 * key + 1], v[3 * key + 2]); }
-Quat quatAt(const std::vector<float>& v, std::size_t key)
-{
-    return glm::normalize(Quat(v[4 * key + 3], v[4 * key], v[4 * key + 1], v[4 * key + 2]));
-}
+Quat quatAt(const std::vector<float>& v, std::size_t key) { return Quat(v[4 * key + 3], v[4 * key], v[4 * key + 1], v[4 * key + 2]); }
 
 // A slerp of two keys by a normalised lerp whose weight is bent towards the slerp's (a polynomial fit
 // in the keys' cosine): within a tenth of a degree for keys up to a half turn apart, and no

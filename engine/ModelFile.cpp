@@ -515,7 +515,13 @@ private:
                     if (t < 0 || (i > 0 && t < last)) return fail(at + ": key times must start at 0 or later and never go back");
                     last = t;
                     out.times.push_back(t);
-                    for (int c = 0; c < components; ++c) out.values.push_back(vals.component(i, c));
+                    if (out.path == ModelChannel::Path::Rotation) {
+                        // Unit once here, not at every sample.
+                        const Quat q = glm::normalize(Quat(vals.component(i, 3), vals.component(i, 0), vals.component(i, 1), vals.component(i, 2)));
+                        out.values.insert(out.values.end(), {q.x, q.y, q.z, q.w});
+                    } else {
+                        for (int c = 0; c < components; ++c) out.values.push_back(vals.component(i, c));
+                    }
                 }
                 clip.length = std::max(clip.length, last);
                 clip.channels.push_back(std::move(out));

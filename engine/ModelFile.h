@@ -44,7 +44,7 @@ struct ModelChannel {
     Path path = Path::Translation;
     bool step = false;              // STEP: holds each key until the next; else LINEAR
     std::vector<float> times;
-    std::vector<float> values;      // 3 per key (x, y, z), or 4 for a rotation (x, y, z, w)
+    std::vector<float> values;      // 3 per key (x, y, z), or 4 for a rotation (x, y, z, w) of unit length
 };
 
 struct ModelClip {

@@ -101,6 +101,9 @@ struct BodyProxy {
     btEmptyShape empty;
     std::vector<ColliderProxy*> solids;    // in the order of the compound's children
     std::vector<ColliderProxy*> members;   // every collider that moves with it
+    // Its object's world pose, as a collider on that object read it in this step's sync.
+    Pose stepPose;
+    std::uint64_t stepPoseAt = 0;
     std::size_t index = 0;                 // in the world's list
     bool directShape = false;
     bool inWorld = false;
@@ -250,10 +253,185 @@ struct OwnLimbsApart : btOverlapFilterCallback {
         return !m || m != b->getComponentInParent<Model>();
     }
 };
+namespace touch {
+
+// A sphere or a capsule: the points within `radius` of a segment.
+struct Round {
+    btVector3 a, b;
+    btScalar radius;
+};
+
+bool asRound(const btConvexShape& s, const btTransform& t, Round& out)
+{
+    if (s.getShapeType() == SPHERE_SHAPE_PROXYTYPE) {
+        out = {t.getOrigin(), t.getOrigin(), static_cast<const btSphereShape&>(s).getRadius()};
+        return true;
+    }
+    if (s.getShapeType() == CAPSULE_SHAPE_PROXYTYPE) {
+        const auto& c = static_cast<const btCapsuleShape&>(s);
+        const btVector3 half = t.getBasis().getColumn(c.getUpAxis()) * c.getHalfHeight();
+        out = {t.getOrigin() - half, t.getOrigin() + half, c.getRadius()};
+        return true;
+    }
+    return false;
+}
+
+btScalar clamp01(btScalar v) { return v < 0 ? btScalar(0) : (v > 1 ? btScalar(1) : v); }
+
+// The distance between two segments (closest points by their parameters, clamped to both).
+btScalar segmentDistance(const btVector3& p1, const btVector3& q1, const btVector3& p2, const btVector3& q2)
+{
+    const btVector3 d1 = q1 - p1, d2 = q2 - p2, r = p1 - p2;
+    const btScalar a = d1.length2(), e = d2.length2(), f = d2.dot(r);
+    btScalar s = 0, t = 0;
+    if (a <= SIMD_EPSILON && e <= SIMD_EPSILON) return r.length();
+    if (a <= SIMD_EPSILON) {
+        t = clamp01(f / e);
+    } else {
+        const btScalar c = d1.dot(r);
+        if (e <= SIMD_EPSILON) {
+            s = clamp01(-c / a);
+        } else {
+            const btScalar b = d1.dot(d2), denom = a * e - b * b;
+            s = denom > SIMD_EPSILON ? clamp01((b * f - c * e) / denom) : 0;
+            t = (b * s + f) / e;
+            if (t < 0) t = 0, s = clamp01(-c / a);
+            else if (t > 1) t = 1, s = clamp01((b - c) / a);
+        }
+    }
+    return ((p1 + d1 * s) - (p2 + d2 * t)).length();
+}
+
+// How far a point (in the box's axes) lies outside the box; 0 inside.
+btScalar outside(const btVector3& p, const btVector3& half)
+{
+    btVector3 d(0, 0, 0);
+    for (int i = 0; i < 3; ++i) d[i] = std::max(std::abs(p[i]) - half[i], btScalar(0));
+    return d.length();
+}
+
+// How far apart two boxes' cores are along the axes that can part them (their faces' normals and
+// the crossings of their edges): below 0 exactly when the cores overlap, and never more than their
+// distance. It stops at the first axis that parts them by `enough`.
+btScalar boxGap(const btBoxShape& ba, const btTransform& ta, const btBoxShape& bb, const btTransform& tb, btScalar enough)
+{
+    const btVector3 ha = ba.getHalfExtentsWithoutMargin(), hb = bb.getHalfExtentsWithoutMargin();
+    const btMatrix3x3& ma = ta.getBasis();
+    const btMatrix3x3& mb = tb.getBasis();
+    const btVector3 between = tb.getOrigin() - ta.getOrigin();
+    btScalar gap = -BT_LARGE_FLOAT;
+    auto along = [&](btVector3 axis) {
+        const btScalar length = axis.length();
+        if (length < btScalar(1e-6)) return false;
+        axis /= length;
+        btScalar extent = 0;
+        for (int k = 0; k < 3; ++k)
+            extent += ha[k] * std::abs(axis.dot(ma.getColumn(k))) + hb[k] * std::abs(axis.dot(mb.getColumn(k)));
+        gap = std::max(gap, std::abs(between.dot(axis)) - extent);
+        return gap >= enough;
+    };
+    for (int i = 0; i < 3; ++i)
+        if (along(ma.getColumn(i)) || along(mb.getColumn(i))) return gap;
+    for (int i = 0; i < 3; ++i)
+        for (int j = 0; j < 3; ++j)
+            if (along(ma.getColumn(i).cross(mb.getColumn(j)))) return gap;
+    return gap;
+}
+
+// The distance from a segment (in the box's axes) to the box, 0 where they meet. The distance to a
+// convex shape is convex along a line, so a golden-section search finds its least value.
+btScalar segmentBoxDistance(const btVector3& a, const btVector3& b, const btVector3& half)
+{
+    auto at = [&](btScalar t) { return outside(a + (b - a) * t, half); };
+    btScalar best = std::min(at(0), at(1));
+    if (best == 0) return 0;
+    const btScalar golden = btScalar(0.6180339887);
+    btScalar lo = 0, hi = 1;
+    btScalar x1 = hi - golden * (hi - lo), x2 = lo + golden * (hi - lo);
+    btScalar f1 = at(x1), f2 = at(x2);
+    for (int i = 0; i < 32 && f1 > 0 && f2 > 0; ++i) {
+        if (f1 < f2) {
+            hi = x2, x2 = x1, f2 = f1;
+            x1 = hi - golden * (hi - lo), f1 = at(x1);
+        } else {
+            lo = x1, x1 = x2, f1 = f2;
+            x2 = lo + golden * (hi - lo), f2 = at(x2);
+        }
+    }
+    return std::min({best, f1, f2});
+}
+
+// Whether a trigger pair's shapes (boxes, spheres, capsules) lie within `reach` of each other, as
+// Bullet shapes them: a box is its core, shrunk by the margin, with the margin round it. `depth`
+// is their distance, or below 0 when they overlap. -1 when only the general search can tell (two
+// boxes near each other's edges, another kind of shape).
+int touching(const btConvexShape& sa, const btTransform& ta, const btConvexShape& sb, const btTransform& tb, btScalar reach,
+             btScalar& depth)
+{
+    Round ra, rb;
+    const bool roundA = asRound(sa, ta, ra), roundB = asRound(sb, tb, rb);
+    if (roundA && roundB) {
+        depth = segmentDistance(ra.a, ra.b, rb.a, rb.b) - ra.radius - rb.radius;
+        return depth < reach;
+    }
+    const bool boxA = sa.getShapeType() == BOX_SHAPE_PROXYTYPE, boxB = sb.getShapeType() == BOX_SHAPE_PROXYTYPE;
+    if ((boxA && roundB) || (boxB && roundA)) {
+        const auto& box = static_cast<const btBoxShape&>(boxA ? sa : sb);
+        const btTransform inv = (boxA ? ta : tb).inverse();
+        const Round& r = boxA ? rb : ra;
+        depth = segmentBoxDistance(inv(r.a), inv(r.b), box.getHalfExtentsWithoutMargin()) - box.getMargin() - r.radius;
+        return depth < reach;
+    }
+    if (boxA && boxB) {
+        const auto& ba = static_cast<const btBoxShape&>(sa);
+        const auto& bb = static_cast<const btBoxShape&>(sb);
+        const btScalar margins = sa.getMargin() + sb.getMargin();
+        depth = -margins;
+        // One core's centre inside the other: the cores overlap (a car's zone in a street's).
+        if (outside(ta.invXform(tb.getOrigin()), ba.getHalfExtentsWithoutMargin()) == 0 ||
+            outside(tb.invXform(ta.getOrigin()), bb.getHalfExtentsWithoutMargin()) == 0)
+            return 1;
+        const btScalar gap = boxGap(ba, ta, bb, tb, margins + reach);
+        if (gap < 0) return 1;
+        if (gap - margins >= reach) return 0;
+    }
+    return -1;
+}
+
+// Whether a sphere of `radius` swept from `from` to `to` can come within `reach` of the shape: false
+// only when it surely cannot, so that a sweep need not be worked out.
+bool sweepCanReach(const btVector3& from, const btVector3& to, btScalar radius, const btCollisionShape& shape, const btTransform& t,
+                   btScalar reach)
+{
+    switch (shape.getShapeType()) {
+    case BOX_SHAPE_PROXYTYPE: {
+        const auto& box = static_cast<const btBoxShape&>(shape);
+        const btTransform inv = t.inverse();
+        return segmentBoxDistance(inv(from), inv(to), box.getHalfExtentsWithoutMargin()) - box.getMargin() - radius < reach;
+    }
+    case SPHERE_SHAPE_PROXYTYPE:
+    case CAPSULE_SHAPE_PROXYTYPE: {
+        Round r;
+        asRound(static_cast<const btConvexShape&>(shape), t, r);
+        return segmentDistance(from, to, r.a, r.b) - r.radius - radius < reach;
+    }
+    case COMPOUND_SHAPE_PROXYTYPE: {
+        const auto& compound = static_cast<const btCompoundShape&>(shape);
+        for (int i = 0; i < compound.getNumChildShapes(); ++i)
+            if (sweepCanReach(from, to, radius, *compound.getChildShape(i), t * compound.getChildTransform(i), reach)) return true;
+        return false;
+    }
+    case EMPTY_SHAPE_PROXYTYPE: return false;
+    default: return true;
+    }
+}
+
+} // namespace touch
+
 // A trigger only asks whether two shapes touch, never how deep: a capsule standing inside a zone would
-// otherwise cost a penetration-depth search every step. The shapes' cores are compared by GJK, their
-// margins taken off the distance, and a touch is within the manifold's breaking threshold, as for
-// solids; the manifold holds one point while they touch.
+// otherwise cost a penetration-depth search every step. The distance is worked out in closed form
+// where it can be (GJK on the shapes' cores otherwise), the margins taken off; they touch within the
+// manifold's breaking threshold, as solids do, and the manifold holds one point while they touch.
 class TriggerTouch : public btActivatingCollisionAlgorithm {
 public:
     TriggerTouch(const btCollisionAlgorithmConstructionInfo& ci, const btCollisionObjectWrapper* a,
@@ -276,17 +454,18 @@ public:
         const auto* sb = static_cast<const btConvexShape*>(b->getCollisionShape());
         const btTransform& ta = a->getWorldTransform();
         const btTransform& tb = b->getWorldTransform();
-        btGjkEpaSolver2::sResults r;
-        if (btGjkEpaSolver2::Distance(sa, ta, sb, tb, tb.getOrigin() - ta.getOrigin(), r)) {
-            const btScalar d = r.distance - sa->getMargin() - sb->getMargin();
-            if (d >= manifold_->getContactBreakingThreshold()) return;
-            btVector3 normal = r.witnesses[0] - r.witnesses[1];
-            normal = normal.fuzzyZero() ? btVector3(0, 1, 0) : normal.normalized();
-            out->addContactPoint(normal, r.witnesses[1] + normal * sb->getMargin(), d);
-        } else {
-            // The cores overlap: any point between them will do.
-            out->addContactPoint(btVector3(0, 1, 0), (ta.getOrigin() + tb.getOrigin()) * 0.5f, -sa->getMargin() - sb->getMargin());
+        const btScalar reach = manifold_->getContactBreakingThreshold();
+        btScalar d = 0;
+        const int known = touch::touching(*sa, ta, *sb, tb, reach, d);
+        if (known >= 0) {
+            if (known) out->addContactPoint(btVector3(0, 1, 0), (ta.getOrigin() + tb.getOrigin()) * 0.5f, d);
+            return;
         }
+        // By GJK on the cores, the margins taken off.
+        btGjkEpaSolver2::sResults r;
+        d = btGjkEpaSolver2::Distance(sa, ta, sb, tb, tb.getOrigin() - ta.getOrigin(), r) ? r.distance - sa->getMargin() - sb->getMargin()
+                                                                                     : -sa->getMargin() - sb->getMargin();
+        if (d < reach) out->addContactPoint(btVector3(0, 1, 0), (ta.getOrigin() + tb.getOrigin()) * 0.5f, d);
     }
     btScalar calculateTimeOfImpact(btCollisionObject*, btCollisionObject*, const btDispatcherInfo&, btManifoldResult*) override
     {
@@ -369,8 +548,9 @@ struct PhysicsWorld::Impl {
     std::unordered_map<std::uint64_t, std::uint32_t> pairIndex;
     std::vector<std::unordered_map<std::uint64_t, std::uint32_t>::node_type> spareIndexNodes;
     std::size_t deadPairs = 0;
-    // What a sphere cast's start overlaps, kept for the next cast so that casts allocate nothing.
+    // What a sphere cast's start overlaps, of the objects it asked about.
     std::vector<const ColliderProxy*> castStartOverlaps;
+    std::vector<const btCollisionObject*> castAsked;
 
     Impl(App& a, const PhysicsSettings& s, PhysicsWorld* o) : app(a), owner(o), settings(s)
     {
@@ -593,6 +773,10 @@ struct PhysicsWorld::Impl {
         }
         if (!poses && !replace) return;
         Pose pose = worldPose(obj);
+        if (poses && c.body && &obj == &c.body->comp->gameObject()) {
+            c.body->stepPose = pose;
+            c.body->stepPoseAt = stepNo;
+        }
         ShapeKind kind;
         Vec3 dims;
         desiredShape(comp, pose.s, kind, dims);
@@ -867,7 +1051,7 @@ struct PhysicsWorld::Impl {
         b.writtenVel = comp.velocity;
         b.writtenAngVel = comp.angularVelocity;
         const Vec3 own = finiteVec(comp.velocity) ? comp.velocity : Vec3(0.0f);
-        Pose pose = worldPose(comp.gameObject());
+        Pose pose = b.stepPoseAt == stepNo ? b.stepPose : worldPose(comp.gameObject());
         if (!finiteVec(pose.p)) {
             b.stepVelocity = own;
             return;
@@ -1438,6 +1622,40 @@ struct RayWalk : btBroadphaseRayCallback {
     }
 };
 
+// Walks the objects along a sphere's sweep as Bullet's own sweep test does, but leaves out those the
+// sphere surely passes clear of: Bullet's sweep closes in on each candidate step by step, and most
+// candidates (their bounds crossed, not themselves) are missed after all.
+struct SweepWalk : btBroadphaseRayCallback {
+    const btSphereShape& sphere;
+    btTransform fromT, toT;
+    btCollisionWorld::ConvexResultCallback& cb;
+
+    SweepWalk(const btSphereShape& s, const btTransform& from, const btTransform& to, btCollisionWorld::ConvexResultCallback& c)
+        : sphere(s), fromT(from), toT(to), cb(c)
+    {
+        const btVector3 along = to.getOrigin() - from.getOrigin();
+        const btVector3 d = along.fuzzyZero() ? btVector3(0, 0, 0) : along.normalized();
+        for (int i = 0; i < 3; ++i) {
+            m_rayDirectionInverse[i] = d[i] == btScalar(0) ? btScalar(BT_LARGE_FLOAT) : btScalar(1) / d[i];
+            m_signs[i] = m_rayDirectionInverse[i] < 0;
+        }
+        m_lambda_max = d.dot(along);
+    }
+
+    bool process(const btBroadphaseProxy* proxy) override
+    {
+        if (cb.m_closestHitFraction == btScalar(0)) return false;
+        auto* o = static_cast<btCollisionObject*>(proxy->m_clientObject);
+        if (!cb.needsCollision(o->getBroadphaseHandle())) return true;
+        // Bullet's sweep stops within a millimetre of what it meets; a centimetre keeps clear of its rounding.
+        if (!touch::sweepCanReach(fromT.getOrigin(), toT.getOrigin(), sphere.getRadius(), *o->getCollisionShape(),
+                                  o->getWorldTransform(), btScalar(0.01)))
+            return true;
+        btCollisionWorld::objectQuerySingle(&sphere, fromT, toT, o, o->getCollisionShape(), o->getWorldTransform(), cb, 0);
+        return true;
+    }
+};
+
 // The colliders a cast's sphere already overlaps where it starts; the cast passes over them.
 struct OverlapCallback : btCollisionWorld::ContactResultCallback {
     const PhysicsWorld::Impl& w;
@@ -1447,10 +1665,10 @@ struct OverlapCallback : btCollisionWorld::ContactResultCallback {
     std::vector<const ColliderProxy*>& inside;
 
     OverlapCallback(const PhysicsWorld::Impl& world, const CastFilter& f, bool triggers, const btCollisionObject* p,
-                    std::vector<const ColliderProxy*>& out)
+                    std::vector<const ColliderProxy*>& out, bool fresh = true)
         : w(world), filter(f), hitTriggers(triggers), probe(p), inside(out)
     {
-        inside.clear();
+        if (fresh) inside.clear();
     }
 
     bool needsCollision(btBroadphaseProxy* proxy) const override
@@ -1470,17 +1688,23 @@ struct OverlapCallback : btCollisionWorld::ContactResultCallback {
 };
 
 struct SweepCallback : btCollisionWorld::ConvexResultCallback {
-    const PhysicsWorld::Impl& w;
+    PhysicsWorld::Impl& w;
     const CastFilter& filter;
     bool hitTriggers;
-    const std::vector<const ColliderProxy*>& inside;
+    btCollisionObject& probe;   // the sphere where the sweep starts
     ColliderProxy* best = nullptr;
     btVector3 normal{0, 0, 0};
     btVector3 point{0, 0, 0};
+    // What the sphere starts in, asked of each object the sweep meets, once: a cast passes over it.
+    // The lists are the world's, kept for the next cast so that casts allocate nothing.
+    std::vector<const btCollisionObject*>& asked;
+    std::vector<const ColliderProxy*>& inside;
 
-    SweepCallback(const PhysicsWorld::Impl& world, const CastFilter& f, bool triggers, const std::vector<const ColliderProxy*>& in)
-        : w(world), filter(f), hitTriggers(triggers), inside(in)
+    SweepCallback(PhysicsWorld::Impl& world, const CastFilter& f, bool triggers, btCollisionObject& p)
+        : w(world), filter(f), hitTriggers(triggers), probe(p), asked(world.castAsked), inside(world.castStartOverlaps)
     {
+        asked.clear();
+        inside.clear();
     }
 
     bool needsCollision(btBroadphaseProxy* proxy) const override
@@ -1488,12 +1712,23 @@ struct SweepCallback : btCollisionWorld::ConvexResultCallback {
         return w.passesBroad(static_cast<const btCollisionObject*>(proxy->m_clientObject), filter, hitTriggers);
     }
 
+    bool startsInside(const btCollisionObject* o, const ColliderProxy* c)
+    {
+        if (std::find(asked.begin(), asked.end(), o) == asked.end()) {
+            asked.push_back(o);
+            OverlapCallback overlaps(w, filter, hitTriggers, &probe, inside, false);
+            w.world.contactPairTest(&probe, const_cast<btCollisionObject*>(o), overlaps);
+        }
+        return std::find(inside.begin(), inside.end(), c) != inside.end();
+    }
+
     btScalar addSingleResult(btCollisionWorld::LocalConvexResult& r, bool normalInWorldSpace) override
     {
         int index = r.m_localShapeInfo ? r.m_localShapeInfo->m_triangleIndex : -1;
         ColliderProxy* c = w.colliderOf(r.m_hitCollisionObject, index);
-        if (w.filtered(c, filter) || std::find(inside.begin(), inside.end(), c) != inside.end()) return m_closestHitFraction;
+        if (w.filtered(c, filter)) return m_closestHitFraction;
         if (r.m_hitFraction < m_closestHitFraction) {
+            if (startsInside(r.m_hitCollisionObject, c)) return m_closestHitFraction;
             m_closestHitFraction = r.m_hitFraction;
             best = c;
             point = r.m_hitPointLocal;
@@ -1601,10 +1836,10 @@ bool PhysicsWorld::sphereCast(const Vec3& origin, float radius, const Vec3& dir,
     btCollisionObject probe;
     probe.setCollisionShape(&sphere);
     probe.setWorldTransform(from);
-    OverlapCallback overlaps(w, filter, w.settings.castsHitTriggers, &probe, w.castStartOverlaps);
-    w.world.contactTest(&probe, overlaps);
-    SweepCallback cb(w, filter, w.settings.castsHitTriggers, overlaps.inside);
-    w.world.convexSweepTest(&sphere, from, to, cb);
+    SweepCallback cb(w, filter, w.settings.castsHitTriggers, probe);
+    SweepWalk walk(sphere, from, to, cb);
+    const btVector3 grow(radius, radius, radius);
+    w.broadphase.rayTest(from.getOrigin(), to.getOrigin(), walk, -grow, grow);
     if (!cb.best) return false;
     w.fillHit(hit, cb.best, fromBt(cb.point), fromBt(cb.normal), cb.m_closestHitFraction * maxDistance);
     return true;

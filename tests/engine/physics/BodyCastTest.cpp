@@ -247,6 +247,41 @@ TEST_F(CastTest, ThinSphereCastTouchesAPoleThatARayMisses)
     EXPECT_FALSE(world().sphereCast(Vec3(0), 0.1f, Vec3(0, 0, 1), 4.8f, hit));
 }
 
+// A sphere swept past a shape's side meets it when it passes less than its radius from it, and
+// not when it passes a little more: a box's face, a capsule and a body's part off its centre.
+TEST_F(CastTest, SweptSpheresGrazingAShapesSideMeetItWithinTheirRadius)
+{
+    GameObject* wall = object("wall", {1, 0, 5});
+    collider<BoxCollider>(wall)->size = Vec3(1, 4, 1);   // its near face at x 0.5
+    GameObject* post = object("post", {-1, 10, 5});
+    auto* postCapsule = collider<CapsuleCollider>(post);  // standing, radius 0.5: its side at x -0.5
+    postCapsule->radius = 0.5f;
+    postCapsule->height = 4;
+    GameObject* cart = object("cart", {0, 20, 5});
+    kinematicBody(cart);
+    GameObject* side = object("side", {1.5f, 0, 0}, cart);   // its near face at x 1
+    collider<BoxCollider>(side);
+    struct Case {
+        Vec3 from;   // the sweep runs along z, with a radius of 0.3
+        const char* meets;
+    };
+    const Case cases[] = {
+        {{0.205f, 0, 0}, "wall"}, {{0.195f, 0, 0}, nullptr},  {{-0.205f, 10, 0}, "post"},
+        {{-0.195f, 10, 0}, nullptr}, {{0.705f, 20, 0}, "side"}, {{0.695f, 20, 0}, nullptr},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.from.x << " " << c.from.y);
+        RaycastHit hit;
+        const bool met = world().sphereCast(c.from, 0.3f, Vec3(0, 0, 1), 30, hit);
+        if (!c.meets) {
+            EXPECT_FALSE(met) << hit.gameObject->name();
+            continue;
+        }
+        ASSERT_TRUE(met);
+        EXPECT_EQ(hit.gameObject->name(), c.meets);
+    }
+}
+
 TEST_F(CastTest, CastsFindCollidersOfBodiesAndCanIgnoreOne)
 {
     GameObject* car = object("car", {0, 0, 5});

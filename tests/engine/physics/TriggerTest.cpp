@@ -233,13 +233,26 @@ TEST_F(PhysicsTest, EveryPairOfShapesEntersWhenTheyOverlapAndLeavesWhenTheyPart)
     struct Case {
         const char* name;
         Shape zone, mover;
-        float reach;   // the distance between centres along x at which they first touch
+        float reach;        // the distance between centres along x at which they first touch
+        int direction = 1;  // a capsule mover's axis
+        float y = 0;        // the mover's height
+        float length = 1.8f;   // a capsule mover's
     };
     // Zones 2 m wide (box, sphere of radius 1, capsule of radius 1 standing up); movers 1 m wide.
     const Case cases[] = {
-        {"capsule into box", Box, Capsule, 1.5f},      {"box into sphere", Sphere, Box, 1.5f},
-        {"capsule into capsule", Capsule, Capsule, 1.5f}, {"sphere into capsule", Capsule, Sphere, 1.5f},
-        {"box into box", Box, Box, 1.5f},              {"two-sphere body into box", Box, TwoSpheres, 1.5f},
+        {"capsule into box", Box, Capsule, 1.5f},
+        {"box into sphere", Sphere, Box, 1.5f},
+        {"capsule into capsule", Capsule, Capsule, 1.5f},
+        {"sphere into capsule", Capsule, Sphere, 1.5f},
+        {"box into box", Box, Box, 1.5f},
+        {"two-sphere body into box", Box, TwoSpheres, 1.5f},
+        {"lying capsule across a standing one", Capsule, Capsule, 1.5f, 2},
+        {"lying capsule into a box", Box, Capsule, 1.5f, 2},
+        // Lying along x 1.3 m up, over the sphere: the round of its end (0.4 m from its centre)
+        // meets the sphere first, sqrt(1.5² - 1.3²) before the sphere's centre.
+        {"capsule end over a sphere", Sphere, Capsule, 0.4f + std::sqrt(1.5f * 1.5f - 1.3f * 1.3f), 0, 1.3f},
+        // Longer than the box is deep: its middle, not its ends, meets the box's face.
+        {"long capsule across a box", Box, Capsule, 1.5f, 2, 0, 4.0f},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -255,7 +268,7 @@ TEST_F(PhysicsTest, EveryPairOfShapesEntersWhenTheyOverlapAndLeavesWhenTheyPart)
         }
         }
         ContactLog* zoneLog = log(zone);
-        GameObject* mover = object("mover", {-3, 0, 0});
+        GameObject* mover = object("mover", {-3, c.y, 0});
         kinematicBody(mover);
         switch (c.mover) {
         case Box: collider<BoxCollider>(mover)->size = Vec3(1.0f); break;
@@ -263,7 +276,8 @@ TEST_F(PhysicsTest, EveryPairOfShapesEntersWhenTheyOverlapAndLeavesWhenTheyPart)
         case Capsule: {
             auto* cap = collider<CapsuleCollider>(mover);
             cap->radius = 0.5f;
-            cap->height = 1.8f;
+            cap->height = c.length;
+            cap->direction = c.direction;
             break;
         }
         case TwoSpheres:
