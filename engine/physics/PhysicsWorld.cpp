@@ -261,7 +261,7 @@ struct Round {
     btScalar radius;
 };
 
-bool asRound(const btConvexShape& s, const btTransform& t, Round& out)
+bool asRound(const btCollisionShape& s, const btTransform& t, Round& out)
 {
     if (s.getShapeType() == SPHERE_SHAPE_PROXYTYPE) {
         out = {t.getOrigin(), t.getOrigin(), static_cast<const btSphereShape&>(s).getRadius()};
@@ -361,6 +361,22 @@ btScalar segmentBoxDistance(const btVector3& a, const btVector3& b, const btVect
     return std::min({best, f1, f2});
 }
 
+// The distance from a sphere or a capsule to a box, a sphere or a capsule as Bullet shapes them (a
+// box is its core with the margin round it), below 0 when they overlap; false for another shape.
+bool roundDistance(const Round& r, const btCollisionShape& s, const btTransform& t, btScalar& out)
+{
+    if (s.getShapeType() == BOX_SHAPE_PROXYTYPE) {
+        const auto& box = static_cast<const btBoxShape&>(s);
+        const btTransform inv = t.inverse();
+        out = segmentBoxDistance(inv(r.a), inv(r.b), box.getHalfExtentsWithoutMargin()) - box.getMargin() - r.radius;
+        return true;
+    }
+    Round other;
+    if (!asRound(s, t, other)) return false;
+    out = segmentDistance(r.a, r.b, other.a, other.b) - r.radius - other.radius;
+    return true;
+}
+
 // Whether a trigger pair's shapes (boxes, spheres, capsules) lie within `reach` of each other, as
 // Bullet shapes them: a box is its core, shrunk by the margin, with the margin round it. `depth`
 // is their distance, or below 0 when they overlap. -1 when only the general search can tell (two
@@ -368,21 +384,10 @@ btScalar segmentBoxDistance(const btVector3& a, const btVector3& b, const btVect
 int touching(const btConvexShape& sa, const btTransform& ta, const btConvexShape& sb, const btTransform& tb, btScalar reach,
              btScalar& depth)
 {
-    Round ra, rb;
-    const bool roundA = asRound(sa, ta, ra), roundB = asRound(sb, tb, rb);
-    if (roundA && roundB) {
-        depth = segmentDistance(ra.a, ra.b, rb.a, rb.b) - ra.radius - rb.radius;
-        return depth < reach;
-    }
-    const bool boxA = sa.getShapeType() == BOX_SHAPE_PROXYTYPE, boxB = sb.getShapeType() == BOX_SHAPE_PROXYTYPE;
-    if ((boxA && roundB) || (boxB && roundA)) {
-        const auto& box = static_cast<const btBoxShape&>(boxA ? sa : sb);
-        const btTransform inv = (boxA ? ta : tb).inverse();
-        const Round& r = boxA ? rb : ra;
-        depth = segmentBoxDistance(inv(r.a), inv(r.b), box.getHalfExtentsWithoutMargin()) - box.getMargin() - r.radius;
-        return depth < reach;
-    }
-    if (boxA && boxB) {
+    Round r;
+    if (asRound(sa, ta, r)) return roundDistance(r, sb, tb, depth) ? depth < reach : -1;
+    if (asRound(sb, tb, r)) return roundDistance(r, sa, ta, depth) ? depth < reach : -1;
+    if (sa.getShapeType() == BOX_SHAPE_PROXYTYPE && sb.getShapeType() == BOX_SHAPE_PROXYTYPE) {
         const auto& ba = static_cast<const btBoxShape&>(sa);
         const auto& bb = static_cast<const btBoxShape&>(sb);
         const btScalar margins = sa.getMargin() + sb.getMargin();
@@ -403,27 +408,15 @@ int touching(const btConvexShape& sa, const btTransform& ta, const btConvexShape
 bool sweepCanReach(const btVector3& from, const btVector3& to, btScalar radius, const btCollisionShape& shape, const btTransform& t,
                    btScalar reach)
 {
-    switch (shape.getShapeType()) {
-    case BOX_SHAPE_PROXYTYPE: {
-        const auto& box = static_cast<const btBoxShape&>(shape);
-        const btTransform inv = t.inverse();
-        return segmentBoxDistance(inv(from), inv(to), box.getHalfExtentsWithoutMargin()) - box.getMargin() - radius < reach;
-    }
-    case SPHERE_SHAPE_PROXYTYPE:
-    case CAPSULE_SHAPE_PROXYTYPE: {
-        Round r;
-        asRound(static_cast<const btConvexShape&>(shape), t, r);
-        return segmentDistance(from, to, r.a, r.b) - r.radius - radius < reach;
-    }
-    case COMPOUND_SHAPE_PROXYTYPE: {
+    if (shape.getShapeType() == COMPOUND_SHAPE_PROXYTYPE) {
         const auto& compound = static_cast<const btCompoundShape&>(shape);
         for (int i = 0; i < compound.getNumChildShapes(); ++i)
             if (sweepCanReach(from, to, radius, *compound.getChildShape(i), t * compound.getChildTransform(i), reach)) return true;
         return false;
     }
-    case EMPTY_SHAPE_PROXYTYPE: return false;
-    default: return true;
-    }
+    if (shape.getShapeType() == EMPTY_SHAPE_PROXYTYPE) return false;
+    btScalar d = 0;
+    return !roundDistance(Round{from, to, radius}, shape, t, d) || d < reach;
 }
 
 } // namespace touch
@@ -456,16 +449,15 @@ public:
         const btTransform& tb = b->getWorldTransform();
         const btScalar reach = manifold_->getContactBreakingThreshold();
         btScalar d = 0;
-        const int known = touch::touching(*sa, ta, *sb, tb, reach, d);
-        if (known >= 0) {
-            if (known) out->addContactPoint(btVector3(0, 1, 0), (ta.getOrigin() + tb.getOrigin()) * 0.5f, d);
-            return;
+        int known = touch::touching(*sa, ta, *sb, tb, reach, d);
+        if (known < 0) {
+            // By GJK on the cores, the margins taken off.
+            btGjkEpaSolver2::sResults r;
+            const btScalar margins = sa->getMargin() + sb->getMargin();
+            d = btGjkEpaSolver2::Distance(sa, ta, sb, tb, tb.getOrigin() - ta.getOrigin(), r) ? r.distance - margins : -margins;
+            known = d < reach;
         }
-        // By GJK on the cores, the margins taken off.
-        btGjkEpaSolver2::sResults r;
-        d = btGjkEpaSolver2::Distance(sa, ta, sb, tb, tb.getOrigin() - ta.getOrigin(), r) ? r.distance - sa->getMargin() - sb->getMargin()
-                                                                                     : -sa->getMargin() - sb->getMargin();
-        if (d < reach) out->addContactPoint(btVector3(0, 1, 0), (ta.getOrigin() + tb.getOrigin()) * 0.5f, d);
+        if (known) out->addContactPoint(btVector3(0, 1, 0), (ta.getOrigin() + tb.getOrigin()) * 0.5f, d);
     }
     btScalar calculateTimeOfImpact(btCollisionObject*, btCollisionObject*, const btDispatcherInfo&, btManifoldResult*) override
     {
@@ -1570,6 +1562,17 @@ struct RayCallback : btCollisionWorld::RayResultCallback {
     }
 };
 
+// A walk of the broadphase along the line from one point to another, in the direction `d` (its
+// unit vector, or 0), as Bullet's own ray and sweep tests set theirs up.
+void aimAlong(btBroadphaseRayCallback& walk, const btVector3& d, const btVector3& along)
+{
+    for (int i = 0; i < 3; ++i) {
+        walk.m_rayDirectionInverse[i] = d[i] == btScalar(0) ? btScalar(BT_LARGE_FLOAT) : btScalar(1) / d[i];
+        walk.m_signs[i] = walk.m_rayDirectionInverse[i] < 0;
+    }
+    walk.m_lambda_max = d.dot(along);
+}
+
 // Walks the objects along a ray as Bullet's own ray test does, but hits a box (the ground, a wall:
 // most of what a ray meets) by a slab test in the box's own axes, exact and a fraction of the cost
 // of the iterative cast that stays for the other shapes and for a ray that starts inside a box.
@@ -1584,12 +1587,7 @@ struct RayWalk : btBroadphaseRayCallback {
         fromT.setOrigin(f);
         toT.setIdentity();
         toT.setOrigin(t);
-        const btVector3 d = (t - f).normalized();
-        for (int i = 0; i < 3; ++i) {
-            m_rayDirectionInverse[i] = d[i] == btScalar(0) ? btScalar(BT_LARGE_FLOAT) : btScalar(1) / d[i];
-            m_signs[i] = m_rayDirectionInverse[i] < 0;
-        }
-        m_lambda_max = d.dot(t - f);
+        aimAlong(*this, (t - f).normalized(), t - f);
     }
 
     bool process(const btBroadphaseProxy* proxy) override
@@ -1634,12 +1632,7 @@ struct SweepWalk : btBroadphaseRayCallback {
         : sphere(s), fromT(from), toT(to), cb(c)
     {
         const btVector3 along = to.getOrigin() - from.getOrigin();
-        const btVector3 d = along.fuzzyZero() ? btVector3(0, 0, 0) : along.normalized();
-        for (int i = 0; i < 3; ++i) {
-            m_rayDirectionInverse[i] = d[i] == btScalar(0) ? btScalar(BT_LARGE_FLOAT) : btScalar(1) / d[i];
-            m_signs[i] = m_rayDirectionInverse[i] < 0;
-        }
-        m_lambda_max = d.dot(along);
+        aimAlong(*this, along.fuzzyZero() ? btVector3(0, 0, 0) : along.normalized(), along);
     }
 
     bool process(const btBroadphaseProxy* proxy) override
